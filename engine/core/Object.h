@@ -1,0 +1,46 @@
+#pragma once
+// Every engine object (scene object, component, asset) has an id in one process-wide table.
+// Ids are index + generation: a destroyed object's id never resolves again, so a stale
+// reference reads as empty instead of aliasing a newer object.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+
+/// Index + generation of an object; the zero id means "none".
+struct ObjectId {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const ObjectId&) const = default;
+};
+
+/// Thrown when code uses a reference whose target was never set or has been destroyed.
+/// The engine catches it around every hook, task step and listener call and logs it.
+class MissingReferenceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Object {
+public:
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId Id() const { return id_; }
+
+    /// The live object with this id, or nullptr once it is destroyed (main thread).
+    static Object* Resolve(ObjectId id);
+
+protected:
+    Object();
+
+private:
+    ObjectId id_;
+};
+
+} // namespace engine

@@ -1,0 +1,208 @@
+#pragma once
+// The World owns every scene object and runs the frame loop. One world is current at a time
+// (the game's, or a test's); handles and the Time facade resolve through it.
+//
+// Frame order (Step):
+//   1. time; posted main-thread work; FrameBegin systems (input, clicks)
+//   2. physics steps while the accumulated scaled time allows (none at time scale 0), each:
+//      pending first activations, OnPhysicsStep, PhysicsSimulate and PhysicsReports systems,
+//      tasks waiting for a physics step
+//   3. pending first activations, OnFrame
+//   4. tasks resumed (next frame, seconds, conditions), in start order
+//   5. AfterTasks systems (animation), pending first activations, OnLateFrame
+//   6. deferred destruction, then a requested scene change, then FrameEnd systems
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+enum class SystemPhase { FrameBegin, PhysicsSimulate, PhysicsReports, AfterTasks, FrameEnd };
+enum class TriggerReport { Enter, Stay, Exit };
+
+class TaskScheduler;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The current world; there must be one.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    // ---- objects ----
+
+    /// A new active root object (or child of `parent`).
+    GameObject& CreateObject(std::string name = "Object", Transform* parent = nullptr);
+    /// Marks the object and its subtree for destruction at the end of the frame. Until then it
+    /// still answers, but gets no further hooks except OnDisable and OnDestroy.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    /// Destroys at once (authoring tools only, never during a frame step).
+    void DestroyImmediate(GameObject& object);
+
+    /// Copies an object subtree with its components' serialized fields and scene listeners;
+    /// references into the subtree point into the copy. Local placement is kept under `parent`.
+    GameObject& Clone(const GameObject& original, Transform* parent = nullptr);
+    /// As Clone, placed at a world position and rotation.
+    GameObject& Clone(const GameObject& original, const Vec3& position, const Quat& rotation,
+                      Transform* parent = nullptr);
+
+    /// Keeps the object's root, its children and their tasks across scene loads.
+    void KeepAcrossLoads(GameObject& object);
+
+    /// First component of type T in creation order, on active objects unless asked.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    /// Object by "Root/Child/Name" path, or nullptr.
+    GameObject* FindObject(std::string_view path) const;
+    /// Live objects in creation order.
+    std::vector<GameObject*> Objects() const;
+    std::vector<GameObject*> RootObjects() const;
+
+    /// While a LoadScope lives, new objects and components get no hooks; when it ends, every
+    /// object made in it that is active in hierarchy is created and enabled, object by object.
+    class LoadScope {
+    public:
+        explicit LoadScope(World& world);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+        /// Throws the objects made in this scope away without any hook (a refused load).
+        void Abandon();
+
+    private:
+        World& world_;
+        bool abandoned_ = false;
+    };
+
+    // ---- scenes ----
+
+    /// Destroys every object not kept across loads, at once, with their hooks.
+    void UnloadScene();
+    /// At the end of the current frame: unload the scene, then run `load`.
+    void RequestSceneChange(std::function<void(World&)> load);
+    bool SceneChangePending() const { return static_cast<bool>(pendingSceneChange_); }
+    /// Build index of the active scene (-1 when none was loaded by index).
+    int ActiveSceneIndex() const { return activeSceneIndex_; }
+    void SetActiveSceneIndex(int index) { activeSceneIndex_ = index; }
+
+    // ---- frame loop ----
+
+    /// Runs one frame of `realDeltaTime` seconds (the test or the window decides the time).
+    void Step(double realDeltaTime);
+    TimeState& GetTime() { return time_; }
+    const TimeState& GetTime() const { return time_; }
+
+    using SystemId = std::uint32_t;
+    /// Engine modules (physics, input, animation) hook into the frame here.
+    SystemId AddSystem(SystemPhase phase, std::function<void()> run);
+    void RemoveSystem(SystemId id);
+
+    /// Queues work for the main thread (any thread); it runs at the start of the next frame.
+    void Post(std::function<void()> work);
+
+    /// Delivers a trigger report to a behaviour (physics layer), only while it is active and
+    /// enabled and its object is not being destroyed.
+    void DispatchTrigger(Behaviour& receiver, TriggerReport report, Collider& other);
+
+    /// Runs `f`, logging instead of propagating an exception (what = hook name for the log).
+    template <class F>
+    static void Guarded(const Component* where, const char* what, F&& f);
+
+    TaskScheduler& Tasks() { return *tasks_; }
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+    friend class TaskScheduler;
+
+    enum Phase { kFrame = 0, kPhysics = 1, kLate = 2 };
+
+    void OnComponentAttached(GameObject& object, Component& component);
+    void ActivateTree(GameObject& root);
+    void DeactivateTree(GameObject& root);
+    void ActiveStateChanged(GameObject& object);
+    void CreateAndEnable(GameObject& object);
+    void BehaviourEnabledChanged(Behaviour& b);
+    void QueueStart(Behaviour& b);
+    void FlushStarts();
+    void RunPhase(Phase phase);
+    void DropPhaseSlot(Behaviour& b, Phase phase);
+    void CompactPhases();
+    void RunSystems(SystemPhase phase);
+    void MarkDestroy(GameObject& object);
+    void DestroyNow(GameObject& root);
+    void DestroyComponentNow(Component& component);
+    void FlushDestroys();
+    void FreeObject(GameObject& object);
+    void EndLoad(bool abandon);
+    void DrainPosted();
+    bool CanStep(const Behaviour& b) const;
+    void Unregister(Component& component);
+
+    std::vector<std::unique_ptr<GameObject>> objects_; // creation order; null = freed
+    std::size_t liveObjects_ = 0;
+    std::vector<Behaviour*> phaseLists_[3];
+    int iterating_ = 0;
+    bool phasesNeedCompaction_ = false;
+    std::vector<Handle<Behaviour>> startQueue_;
+    std::vector<Handle<GameObject>> destroyQueue_;
+    std::vector<Handle<Component>> componentDestroyQueue_;
+    std::vector<Handle<GameObject>> loading_;
+    int loadDepth_ = 0;
+    std::uint32_t sceneSerial_ = 1;
+    int activeSceneIndex_ = -1;
+    std::function<void(World&)> pendingSceneChange_;
+    struct System {
+        SystemId id;
+        SystemPhase phase;
+        std::function<void()> run;
+    };
+    std::vector<System> systems_;
+    SystemId nextSystemId_ = 1;
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+    TimeState time_;
+    double physicsAccumulator_ = 0;
+    std::unique_ptr<TaskScheduler> tasks_;
+    World* previous_ = nullptr;
+};
+
+// ---- templates ----
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (const auto& o : objects_) {
+        if (!o || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        if (T* found = o->GetComponent<T>()) return found;
+    }
+    return nullptr;
+}
+
+std::string DescribeForLog(const Component* component);
+void LogException(const Component* where, const char* what, const char* message);
+
+template <class F>
+void World::Guarded(const Component* where, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogException(where, what, e.what());
+    } catch (...) {
+        LogException(where, what, "unknown exception");
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,482 @@
+#include "engine/prefs/Prefs.h"
+
+#include "engine/core/Log.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+
+namespace engine {
+
+namespace {
+
+// Stored in PRAGMA user_version; bump when the table's shape or value encoding changes.
+constexpr int kSchemaVersion = 1;
+// How long to wait for another process holding the file's lock, in milliseconds.
+constexpr int kBusyTimeoutMs = 2000;
+
+// Floats are stored as their bit pattern (an INTEGER) so NaN payloads and -0 survive: SQLite turns a
+// NaN REAL into NULL.
+constexpr const char* kCreateSql = "CREATE TABLE prefs ("
+                                   "key TEXT PRIMARY KEY NOT NULL, "
+                                   "type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')), "
+                                   "value NOT NULL)";
+constexpr const char* kSelectSql = "SELECT key, type, value FROM prefs";
+constexpr const char* kUpsertSql =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
+
+using Value = std::variant<std::int32_t, float, std::string>;
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using ValueMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+struct DatabaseDeleter {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// Why opening failed, and whether the file itself is to blame (then it is moved aside). A lock held
+// by another process or a lack of memory says nothing about the file.
+struct OpenError {
+    std::string reason;
+    bool fileAtFault = true;
+};
+
+OpenError ErrorFrom(sqlite3* db, int code) {
+    std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    int primary = code & 0xff;
+    bool fileAtFault = primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM;
+    return {std::move(reason), fileAtFault};
+}
+
+struct OpenedStore {
+    Database db;
+    Statement upsert;
+    Statement erase;
+    Statement eraseAll;
+    ValueMap values;
+};
+
+// Runs one statement that returns at most one row and gives its first column as text.
+std::optional<OpenError> QueryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) return ErrorFrom(db, rc);
+    rc = sqlite3_step(raw);
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        out = text ? text : "";
+        return std::nullopt;
+    }
+    if (rc == SQLITE_DONE) {
+        out.clear();
+        return std::nullopt;
+    }
+    return ErrorFrom(db, rc);
+}
+
+std::optional<OpenError> Exec(sqlite3* db, const char* sql) {
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return ErrorFrom(db, rc);
+    return std::nullopt;
+}
+
+std::optional<OpenError> Prepare(sqlite3* db, const char* sql, Statement& out) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    out.reset(raw);
+    if (rc != SQLITE_OK) return ErrorFrom(db, rc);
+    return std::nullopt;
+}
+
+// Checks, without writing, that the database is empty or ours in a format this code reads.
+std::optional<OpenError> ReadFormat(sqlite3* db, bool& empty) {
+    std::string version;
+    if (auto error = QueryText(db, "PRAGMA user_version", version)) return error;
+    if (version == "0") {
+        std::string tables;
+        if (auto error = QueryText(db, "SELECT count(*) FROM sqlite_schema", tables)) return error;
+        if (tables != "0") return OpenError{"it holds other tables and no preference format", true};
+        empty = true;
+        return std::nullopt;
+    }
+    if (version != std::to_string(kSchemaVersion)) {
+        return OpenError{"it has preference format " + version + ", this game reads format " +
+                             std::to_string(kSchemaVersion),
+                         true};
+    }
+    std::string check;
+    if (auto error = QueryText(db, "PRAGMA quick_check", check)) return error;
+    if (check != "ok") return OpenError{"integrity check: " + check, true};
+    empty = false;
+    return std::nullopt;
+}
+
+// Another process may create the table at the same time, hence IF NOT EXISTS inside one transaction.
+std::optional<OpenError> CreateSchema(sqlite3* db) {
+    if (auto error = Exec(db, "BEGIN IMMEDIATE")) return error;
+    std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+    std::optional<OpenError> error = Exec(db, kCreateSql);
+    if (!error) error = Exec(db, setVersion.c_str());
+    if (!error) error = Exec(db, "COMMIT");
+    if (error) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return error;
+}
+
+// Text with any bytes, embedded zeros included.
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+std::optional<OpenError> LoadValues(sqlite3* db, ValueMap& values) {
+    Statement select;
+    if (auto error = Prepare(db, kSelectSql, select)) return error;
+    sqlite3_stmt* s = select.get();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return OpenError{"a key is not text", true};
+        std::string key = ColumnText(s, 0);
+        std::string type = ColumnText(s, 1);
+        int valueType = sqlite3_column_type(s, 2);
+        sqlite3_int64 number = sqlite3_column_int64(s, 2);
+        if (type == "int" && valueType == SQLITE_INTEGER &&
+            number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max()) {
+            values[std::move(key)] = static_cast<std::int32_t>(number);
+        } else if (type == "float" && valueType == SQLITE_INTEGER && number >= 0 &&
+                   number <= std::numeric_limits<std::uint32_t>::max()) {
+            values[std::move(key)] = std::bit_cast<float>(static_cast<std::uint32_t>(number));
+        } else if (type == "string" && valueType == SQLITE_TEXT) {
+            values[std::move(key)] = ColumnText(s, 2);
+        } else {
+            return OpenError{"key '" + key + "' holds a value this game cannot read", true};
+        }
+    }
+    if (rc != SQLITE_DONE) return ErrorFrom(db, rc);
+    return std::nullopt;
+}
+
+// Preparing the writes also checks the table's shape: the upsert needs `key` to be unique.
+std::optional<OpenError> PrepareWrites(sqlite3* db, OpenedStore& store) {
+    if (auto error = Prepare(db, kUpsertSql, store.upsert)) return error;
+    if (auto error = Prepare(db, kDeleteSql, store.erase)) return error;
+    return Prepare(db, kDeleteAllSql, store.eraseAll);
+}
+
+std::optional<OpenError> OpenStore(const std::filesystem::path& path, OpenedStore& out) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) return ErrorFrom(raw, rc);
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+    // Until the file is known to be ours nothing may change it, so that a file moved aside keeps its
+    // bytes: no journal mode switch yet, and no checkpoint (which also deletes the -wal) on close.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    bool empty = false;
+    if (auto error = ReadFormat(raw, empty)) return error;
+    OpenedStore store;
+    if (!empty) {
+        if (auto error = PrepareWrites(raw, store)) return error;
+        if (auto error = LoadValues(raw, store.values)) return error;
+    }
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    std::string mode;
+    if (auto error = QueryText(raw, "PRAGMA journal_mode = WAL", mode)) return error;
+    if (mode != "wal") {
+        Log::Warning("Preference store " + Quoted(path) +
+                     " cannot use a write-ahead log; using journal mode '" + mode + "'");
+    }
+    if (auto error = Exec(raw, "PRAGMA synchronous = FULL")) return error;
+    if (empty) {
+        if (auto error = CreateSchema(raw)) return error;
+        if (auto error = PrepareWrites(raw, store)) return error;
+    }
+    store.db = std::move(db);
+    out = std::move(store);
+    return std::nullopt;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+    std::filesystem::path out = path;
+    out += suffix;
+    return out;
+}
+
+bool Exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// Moves the file and its -wal/-shm companions to the first free '<path>.corrupt-<n>' name. A stale
+// -wal left beside a fresh file could be replayed into it, so any failure here stops the fresh start.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string& reason) {
+    constexpr std::string_view kCompanions[] = {"-wal", "-shm"};
+    std::filesystem::path target;
+    for (int n = 1;; ++n) {
+        target = WithSuffix(path, ".corrupt-" + std::to_string(n));
+        bool taken = Exists(target);
+        for (auto companion : kCompanions)
+            taken = taken || Exists(WithSuffix(target, companion));
+        if (!taken) break;
+    }
+    std::error_code ec;
+    std::filesystem::rename(path, target, ec);
+    if (ec) {
+        reason = ec.message();
+        return std::nullopt;
+    }
+    for (auto companion : kCompanions) {
+        auto from = WithSuffix(path, companion);
+        if (!Exists(from)) continue;
+        std::filesystem::rename(from, WithSuffix(target, companion), ec);
+        if (ec) {
+            reason = "moving " + Quoted(from) + ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return target;
+}
+
+// A null pointer would bind SQL NULL, so an empty view always binds "".
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                        SQLITE_UTF8);
+}
+
+std::unique_ptr<Prefs>& CurrentSlot() {
+    static std::unique_ptr<Prefs> current;
+    return current;
+}
+
+} // namespace
+
+struct Prefs::Impl {
+    std::filesystem::path path; // empty: in memory only
+    OpenedStore store;
+    bool writeFailing = false; // after a failed write, later failures are not logged until one succeeds
+
+    void Open(const std::filesystem::path& wanted);
+    void Write(std::string_view key, const Value& value);
+    // Runs a bound write; `what` (called only on failure) names the change for the log.
+    template <typename What>
+    void Step(sqlite3_stmt* statement, What what);
+};
+
+void Prefs::Impl::Open(const std::filesystem::path& wanted) {
+    const std::string name = "Preference store " + Quoted(wanted);
+    const std::string inMemory = "; keeping preferences in memory for this session";
+    if (wanted.empty()) {
+        Log::Error("Preference store has no file path" + inMemory);
+        return;
+    }
+    std::error_code ec;
+    if (wanted.has_parent_path()) std::filesystem::create_directories(wanted.parent_path(), ec);
+    if (ec) {
+        Log::Error(name + " cannot be created (folder: " + ec.message() + ")" + inMemory);
+        return;
+    }
+
+    const bool existed = Exists(wanted);
+    auto error = OpenStore(wanted, store);
+    if (!error) {
+        path = wanted;
+        Log::Info(name + " opened (" + std::to_string(store.values.size()) + " values)");
+        return;
+    }
+    if (!existed) {
+        Log::Error(name + " cannot be created (" + error->reason + ")" + inMemory);
+        return;
+    }
+    if (!error->fileAtFault) {
+        Log::Error(name + " cannot be opened (" + error->reason + ")" + inMemory);
+        return;
+    }
+
+    std::string moveReason;
+    auto moved = MoveAside(wanted, moveReason);
+    if (!moved) {
+        Log::Error(name + " is unreadable (" + error->reason + ") and could not be moved aside (" +
+                   moveReason + ")" + inMemory);
+        return;
+    }
+    auto freshError = OpenStore(wanted, store);
+    if (freshError) {
+        store = {};
+        Log::Error(name + " is unreadable (" + error->reason + "); moved it to " + Quoted(*moved) +
+                   ", but a fresh store cannot be created (" + freshError->reason + ")" + inMemory);
+        return;
+    }
+    path = wanted;
+    Log::Error(name + " is unreadable (" + error->reason + "); moved it to " + Quoted(*moved) +
+               " and started empty");
+}
+
+template <typename What>
+void Prefs::Impl::Step(sqlite3_stmt* statement, What what) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc == SQLITE_DONE) {
+        if (writeFailing) Log::Info("Preference store " + Quoted(path) + " saves again");
+        writeFailing = false;
+        return;
+    }
+    if (!writeFailing) {
+        Log::Error("Preference store " + Quoted(path) + " could not save " + what() + " (" +
+                   sqlite3_errmsg(store.db.get()) + "); changes last until the game closes");
+    }
+    writeFailing = true;
+}
+
+void Prefs::Impl::Write(std::string_view key, const Value& value) {
+    if (!store.db) return;
+    sqlite3_stmt* s = store.upsert.get();
+    BindText(s, 1, key);
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        BindText(s, 2, "int");
+        sqlite3_bind_int64(s, 3, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        BindText(s, 2, "float");
+        sqlite3_bind_int64(s, 3, std::bit_cast<std::uint32_t>(*f));
+    } else {
+        BindText(s, 2, "string");
+        BindText(s, 3, std::get<std::string>(value));
+    }
+    Step(s, [key] { return "'" + std::string(key) + "'"; });
+}
+
+Prefs::Prefs() : impl_(std::make_unique<Impl>()) {}
+
+Prefs::Prefs(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) { impl_->Open(path); }
+
+Prefs::~Prefs() = default;
+
+Prefs& Prefs::Current() {
+    auto& slot = CurrentSlot();
+    if (!slot) slot = std::make_unique<Prefs>();
+    return *slot;
+}
+
+void Prefs::SetCurrent(std::unique_ptr<Prefs> store) { CurrentSlot() = std::move(store); }
+
+std::filesystem::path Prefs::DefaultPath() {
+    const std::filesystem::path tail = std::filesystem::path("delivery") / "prefs.db";
+    // Relative XDG paths are to be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / tail;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    std::filesystem::path base =
+        home && *home ? std::filesystem::path(home) : std::filesystem::current_path();
+    return base / ".local" / "share" / tail;
+}
+
+int Prefs::GetInt(std::string_view key, int defaultValue) const {
+    auto it = impl_->store.values.find(key);
+    if (it == impl_->store.values.end()) return defaultValue;
+    const auto* value = std::get_if<std::int32_t>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) const {
+    auto it = impl_->store.values.find(key);
+    if (it == impl_->store.values.end()) return defaultValue;
+    const auto* value = std::get_if<float>(&it->second);
+    return value ? *value : defaultValue;
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = impl_->store.values.find(key);
+    if (it == impl_->store.values.end()) return std::string(defaultValue);
+    const auto* value = std::get_if<std::string>(&it->second);
+    return value ? *value : std::string(defaultValue);
+}
+
+namespace {
+void Assign(ValueMap& values, std::string_view key, Value value) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+        values.emplace(std::string(key), std::move(value));
+    } else {
+        it->second = std::move(value);
+    }
+}
+} // namespace
+
+void Prefs::SetInt(std::string_view key, int value) {
+    Value v = static_cast<std::int32_t>(value);
+    impl_->Write(key, v);
+    Assign(impl_->store.values, key, std::move(v));
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    Value v = value;
+    impl_->Write(key, v);
+    Assign(impl_->store.values, key, std::move(v));
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Value v = std::string(value);
+    impl_->Write(key, v);
+    Assign(impl_->store.values, key, std::move(v));
+}
+
+bool Prefs::HasKey(std::string_view key) const { return impl_->store.values.contains(key); }
+
+void Prefs::DeleteKey(std::string_view key) {
+    auto it = impl_->store.values.find(key);
+    if (it == impl_->store.values.end()) return;
+    if (impl_->store.db) {
+        sqlite3_stmt* s = impl_->store.erase.get();
+        BindText(s, 1, key);
+        impl_->Step(s, [key] { return "the removal of '" + std::string(key) + "'"; });
+    }
+    impl_->store.values.erase(it);
+}
+
+void Prefs::DeleteAll() {
+    if (impl_->store.db)
+        impl_->Step(impl_->store.eraseAll.get(), [] { return std::string("the removal of all values"); });
+    impl_->store.values.clear();
+}
+
+bool Prefs::IsPersistent() const { return impl_->store.db != nullptr; }
+
+const std::filesystem::path& Prefs::Path() const { return impl_->path; }
+
+} // namespace engine

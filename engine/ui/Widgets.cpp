@@ -1,0 +1,50 @@
+#include "engine/ui/Widgets.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+bool Button::Click() {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    onClick.Invoke();
+    return true;
+}
+
+float Image::FillAmount() const { return std::clamp(fillAmount_, 0.0f, 1.0f); }
+
+float Slider::Value() const {
+    return std::clamp(value_, std::min(minValue, maxValue), std::max(minValue, maxValue));
+}
+
+void Image::SetFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.0f, 1.0f); }
+
+void Slider::SetValue(float value) {
+    float lo = std::min(minValue, maxValue);
+    float hi = std::max(minValue, maxValue);
+    value_ = std::clamp(value, lo, hi);
+}
+
+void RegisterUiTypes() {
+    auto& r = TypeRegistry::Instance();
+    r.AddComponent<Button, Behaviour>("Button")
+        .Field("onClick", &Button::onClick)
+        .Field("interactable", &Button::interactable);
+    r.AddComponent<Label, Behaviour>("Label")
+        .Field("text", &Label::text)
+        .Field("color", &Label::color)
+        .Field("fontSize", &Label::fontSize);
+    r.AddComponent<Image, Behaviour>("Image")
+        .Field("color", &Image::color)
+        .Field("fillAmount", &Image::fillAmount_)
+        .Method("SetFillAmount", &Image::SetFillAmount);
+    r.AddComponent<Slider, Behaviour>("Slider")
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("value", &Slider::value_)
+        .Method("SetValue", &Slider::SetValue);
+}
+
+} // namespace engine
