@@ -471,7 +471,7 @@ void World::KeepAcrossLoads(GameObject& object) {
 
 void World::UnloadScene() {
     for (GameObject* root : RootObjects())
-        if (root->sceneSerial_ != 0) DestroyNow(*root);
+        if (root->sceneSerial_ != 0 && !root->awaitingLoad_) DestroyNow(*root);
     FlushDestroys();
     ++sceneSerial_;
 }
@@ -564,7 +564,6 @@ void World::Step(double realDeltaTime) {
     if (pendingSceneChange_) {
         auto load = std::move(pendingSceneChange_);
         pendingSceneChange_ = nullptr;
-        UnloadScene();
         load(*this);
     }
     RunSystems(SystemPhase::FrameEnd);

@@ -88,9 +88,11 @@ public:
 
     // ---- scenes ----
 
-    /// Destroys every object not kept across loads, at once, with their hooks.
+    /// Destroys every object not kept across loads, at once, with their hooks (objects of a
+    /// load in progress stay).
     void UnloadScene();
-    /// At the end of the current frame: unload the scene, then run `load`.
+    /// Runs `load` at the end of the current frame, after deferred destruction (the loader
+    /// decides when the old scene goes).
     void RequestSceneChange(std::function<void(World&)> load);
     bool SceneChangePending() const { return static_cast<bool>(pendingSceneChange_); }
     /// Build index of the active scene (-1 when none was loaded by index).

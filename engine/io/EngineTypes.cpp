@@ -1,0 +1,15 @@
+#include "engine/io/EngineTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/LogText.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+void RegisterEngineTypes() {
+    RegisterCoreTypes();
+    RegisterUiTypes();
+    RegisterLogText();
+}
+
+} // namespace engine
