@@ -1,0 +1,100 @@
+// delivery-headless, run in-process: exit codes, log, input scripts and the state dump.
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Headless.h"
+#include "engine/io/Json.h"
+#include "tests/testkit/TempDir.h"
+
+namespace {
+
+std::string Source(const std::string& relative) {
+    const char* root = std::getenv("DELIVERY_SOURCE_DIR");
+    return (std::filesystem::path(root ? root : ".") / relative).string();
+}
+
+struct RunResult {
+    int code;
+    std::string out, err;
+};
+
+RunResult Headless(std::vector<std::string> args) {
+    args.insert(args.begin(), "delivery-headless");
+    std::vector<const char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int code = app::RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(Headless, TheExampleScenePlaysItsLogAndTheScriptedClick) {
+    testkit::TempDir dir;
+    RunResult r = Headless({"--scene-file", Source("docs/example-scene.json"), "--frames", "120", "--input",
+                            Source("docs/example-input.json"), "--prefs", dir.File("p.db").string(),
+                            "--dump-state", dir.File("state.json").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("[info] Example scene started"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[info] The hint is showing"), std::string::npos) << r.out;
+    std::string error;
+    auto state = engine::json::Parse(ReadFile(dir.File("state.json")), error);
+    ASSERT_TRUE(state) << error;
+    EXPECT_EQ(state->Find("frame")->AsNumber(), 120);
+    bool hintActive = false, gaugeQuarter = false;
+    for (const auto& o : state->Find("objects")->AsArray()) {
+        const std::string& path = o.Find("path")->AsString();
+        if (path == "Canvas/Hint") hintActive = o.Find("activeInHierarchy")->AsBool();
+        if (path == "Canvas/Gauge")
+            gaugeQuarter = o.Find("widgets")->AsArray()[0].Find("fill")->AsNumber() == 0.25;
+    }
+    EXPECT_TRUE(hintActive) << "the click at frame 30 showed the hint";
+    EXPECT_TRUE(gaugeQuarter);
+}
+
+struct BadRun {
+    const char* name;
+    std::vector<std::string> args;
+    std::string mustMention;
+};
+
+TEST(Headless, BadArgumentsAndFilesExitWithTwoAndSayWhy) {
+    testkit::TempDir dir;
+    std::ofstream(dir.File("broken.json")) << R"({"objects": [{"id": 7, "name": "Gauge",
+        "components": [{"type": "Image", "fillAmount": "full"}]}]})";
+    std::ofstream(dir.File("script.json")) << R"({"events": [{"frame": 0, "click": "X"}]})";
+    std::string prefs = dir.File("p.db").string();
+    const BadRun cases[] = {
+        {"no scene at all", {"--frames", "3"}, "--scene-file"},
+        {"an unknown flag", {"--scene-file", "x.json", "--fast"}, "unknown argument '--fast'"},
+        {"a frame count that is not a number", {"--scene-file", "x.json", "--frames", "many"}, "--frames"},
+        {"a missing scene file",
+         {"--scene-file", dir.File("none.json").string(), "--prefs", prefs},
+         "cannot be read"},
+        {"a broken scene names the object and field",
+         {"--scene-file", dir.File("broken.json").string(), "--prefs", prefs},
+         "object 'Gauge' (id 7), component Image: field 'fillAmount'"},
+        {"a script event without a frame",
+         {"--scene-file", Source("docs/example-scene.json"), "--input", dir.File("script.json").string()},
+         "event 0"},
+        {"a build index without a list",
+         {"--build-index", "3", "--assets", dir.Path().string(), "--prefs", prefs},
+         "build.json"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = Headless(c.args);
+        EXPECT_EQ(r.code, 2) << c.name;
+        EXPECT_NE(r.err.find(c.mustMention), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+} // namespace
