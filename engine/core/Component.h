@@ -92,6 +92,7 @@ private:
     bool enabled_ = true;
     bool enableNotified_ = false; // OnEnable ran without a matching OnDisable
     bool started_ = false;
+    bool stepReady_ = false; // see World::RefreshStepReady
     bool startQueued_ = false;
     int phaseSlot_[3] = {-1, -1, -1}; // index in the world's frame / physics / late lists
     int taskCount_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/core/Object.h"
 
+#include <new>
 #include <vector>
 
 namespace engine {
@@ -17,7 +18,55 @@ Table& ObjectTable() {
     static Table table;
     return table;
 }
+// Pools of fixed-size blocks, one per 16-byte size class, carved from 64 KiB chunks. Freed
+// blocks are reused by the same class; chunks live for the whole run.
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kLargest = 1024;
+constexpr std::size_t kChunk = 64 * 1024;
+
+struct Pool {
+    void* freeList = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false; // let the sanitizer see every object on its own
+#else
+constexpr bool kPooled = true;
+#endif
+
+Pool& PoolFor(std::size_t size) {
+    static Pool pools[kLargest / kGrain];
+    return pools[(size - 1) / kGrain];
+}
 } // namespace
+
+void* Object::operator new(std::size_t size) {
+    if (!kPooled || size > kLargest || size == 0) return ::operator new(size);
+    Pool& pool = PoolFor(size);
+    if (pool.freeList) {
+        void* p = pool.freeList;
+        pool.freeList = *static_cast<void**>(p);
+        return p;
+    }
+    const std::size_t block = ((size + kGrain - 1) / kGrain) * kGrain;
+    if (pool.next + block > pool.end) {
+        pool.next = static_cast<char*>(::operator new(kChunk));
+        pool.end = pool.next + kChunk;
+    }
+    void* p = pool.next;
+    pool.next += block;
+    return p;
+}
+
+void Object::operator delete(void* p, std::size_t size) noexcept {
+    if (!p) return;
+    if (!kPooled || size > kLargest || size == 0) return ::operator delete(p);
+    Pool& pool = PoolFor(size);
+    *static_cast<void**>(p) = pool.freeList;
+    pool.freeList = p;
+}
 
 Object::Object() {
     auto& t = ObjectTable();

@@ -36,6 +36,11 @@ public:
     /// The live object with this id, or nullptr once it is destroyed (main thread).
     static Object* Resolve(ObjectId id);
 
+    // Objects come from size-class pools (main thread), so objects made one after another, such
+    // as a scene's components of one type, sit side by side in memory for the step loops.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 protected:
     Object();
 

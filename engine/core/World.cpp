@@ -176,6 +176,7 @@ void World::CreateAndEnable(GameObject& object) {
 
 void World::ActivateTree(GameObject& object) {
     object.activeInHierarchy_ = true;
+    RefreshStepReady(object);
     if (!object.destroyPending_) CreateAndEnable(object);
     for (auto& h : ChildHandles(object)) {
         if (!object.activeInHierarchy_) return; // a hook switched this object off again
@@ -187,6 +188,7 @@ void World::ActivateTree(GameObject& object) {
 
 void World::DeactivateTree(GameObject& object) {
     object.activeInHierarchy_ = false;
+    RefreshStepReady(object);
     ForEachBehaviour(object, [&](Behaviour& b) {
         if (b.taskCount_ > 0) tasks_->DropOwner(b);
         if (b.enableNotified_ && !object.activeInHierarchy_) {
@@ -202,6 +204,7 @@ void World::DeactivateTree(GameObject& object) {
 }
 
 void World::BehaviourEnabledChanged(Behaviour& b) {
+    RefreshStepReady(b);
     GameObject& object = b.GetGameObject();
     if (!object.activeInHierarchy_ || object.awaitingLoad_ || object.destroyPending_ || !b.created_ ||
         b.destroyPending_)
@@ -235,38 +238,50 @@ void World::FlushStarts() {
                 b->GetGameObject().destroyPending_ || b->destroyPending_)
                 continue; // queued again when next enabled
             b->started_ = true;
+            RefreshStepReady(*b);
             Guarded(b, "OnStart", [&] { b->OnStart(); });
         }
     }
 }
 
-bool World::CanStep(const Behaviour& b) const {
+void World::RefreshStepReady(Behaviour& b) {
     const GameObject& o = *b.owner_;
-    return b.started_ && b.enabled_ && o.activeInHierarchy_ && !o.destroyPending_ && !b.destroyPending_;
+    b.stepReady_ = b.started_ && b.enabled_ && o.activeInHierarchy_ && !o.destroyPending_ && !b.destroyPending_;
 }
 
-void World::RunPhase(Phase phase) {
+void World::RefreshStepReady(GameObject& object) {
+    for (auto& c : object.components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) RefreshStepReady(*b);
+}
+
+template <int P>
+void World::RunPhase() {
+    static constexpr const char* kNames[] = {"OnFrame", "OnPhysicsStep", "OnLateFrame"};
     ++iterating_;
-    auto& list = phaseLists_[phase];
+    auto& list = phaseLists_[P];
     const std::size_t n = list.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        if (!b || !CanStep(*b)) continue;
+    std::size_t i = 0;
+    // One try around the loop keeps the per-behaviour path lean; after an exception the loop
+    // goes on with the next behaviour.
+    while (i < n) {
         try {
-            switch (phase) {
-            case kFrame:
-                b->OnFrame();
-                break;
-            case kPhysics:
-                b->OnPhysicsStep();
-                break;
-            case kLate:
-                b->OnLateFrame();
-                break;
+            for (; i < n; ++i) {
+                Behaviour* b = list[i];
+                if (!b || !b->stepReady_) continue;
+                if constexpr (P == kFrame) {
+                    b->OnFrame();
+                } else if constexpr (P == kPhysics) {
+                    b->OnPhysicsStep();
+                } else {
+                    b->OnLateFrame();
+                }
             }
         } catch (const std::exception& e) {
-            static const char* names[] = {"OnFrame", "OnPhysicsStep", "OnLateFrame"};
-            LogException(b, names[phase], e.what());
+            LogException(list[i], kNames[P], e.what());
+            ++i;
+        } catch (...) {
+            LogException(list[i], kNames[P], "unknown exception");
+            ++i;
         }
     }
     --iterating_;
@@ -296,7 +311,7 @@ void World::CompactPhases() {
 }
 
 void World::DispatchTrigger(Behaviour& receiver, TriggerReport report, Collider& other) {
-    if (!CanStep(receiver)) return;
+    if (!receiver.stepReady_) return;
     switch (report) {
     case TriggerReport::Enter:
         Guarded(&receiver, "OnTriggerEnter", [&] { receiver.OnTriggerEnter(other); });
@@ -320,6 +335,7 @@ void World::Destroy(GameObject& object) {
 
 void World::MarkDestroy(GameObject& object) {
     object.destroyPending_ = true;
+    RefreshStepReady(object);
     for (Transform* t : object.GetTransform().Children())
         MarkDestroy(t->GetGameObject());
 }
@@ -332,6 +348,7 @@ void World::Destroy(Component& component) {
     }
     if (component.destroyPending_) return;
     component.destroyPending_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(&component)) RefreshStepReady(*b);
     componentDestroyQueue_.emplace_back(&component);
 }
 
@@ -350,6 +367,7 @@ void World::DestroyNow(GameObject& root) {
         GameObject* o = h.Get();
         if (!o) continue;
         o->activeInHierarchy_ = false;
+        RefreshStepReady(*o);
         ForEachBehaviour(*o, [&](Behaviour& b) {
             if (b.taskCount_ > 0) tasks_->DropOwner(b);
             if (b.enableNotified_) {
@@ -545,7 +563,7 @@ void World::Step(double realDeltaTime) {
             ++t.physicsStepCount;
             t.inPhysicsStep = true;
             FlushStarts();
-            RunPhase(kPhysics);
+            RunPhase<kPhysics>();
             RunSystems(SystemPhase::PhysicsSimulate);
             RunSystems(SystemPhase::PhysicsReports);
             tasks_->ResumePhysics();
@@ -554,11 +572,11 @@ void World::Step(double realDeltaTime) {
     }
 
     FlushStarts();
-    RunPhase(kFrame);
+    RunPhase<kFrame>();
     tasks_->ResumeFrame();
     RunSystems(SystemPhase::AfterTasks);
     FlushStarts();
-    RunPhase(kLate);
+    RunPhase<kLate>();
 
     FlushDestroys();
     if (pendingSceneChange_) {

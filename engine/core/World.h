@@ -140,7 +140,8 @@ private:
     void BehaviourEnabledChanged(Behaviour& b);
     void QueueStart(Behaviour& b);
     void FlushStarts();
-    void RunPhase(Phase phase);
+    template <int P>
+    void RunPhase();
     void DropPhaseSlot(Behaviour& b, Phase phase);
     void CompactPhases();
     void RunSystems(SystemPhase phase);
@@ -151,7 +152,10 @@ private:
     void FreeObject(GameObject& object);
     void EndLoad(bool abandon);
     void DrainPosted();
-    bool CanStep(const Behaviour& b) const;
+    // Caches "started, enabled, active and not being destroyed" in the behaviour, so that the
+    // step loops read one flag; called wherever one of those changes.
+    void RefreshStepReady(Behaviour& b);
+    void RefreshStepReady(GameObject& object);
     void Unregister(Component& component);
 
     std::vector<std::unique_ptr<GameObject>> objects_; // creation order; null = freed
