@@ -38,9 +38,11 @@ constexpr int kBehaviours = 10000;
 
 void BM_FrameWith10kBehaviours(benchmark::State& state) {
     World world;
-    for (int i = 0; i < kBehaviours; ++i) world.CreateObject("T").AddComponent<Ticker>();
+    for (int i = 0; i < kBehaviours; ++i)
+        world.CreateObject("T").AddComponent<Ticker>();
     world.Step(1.0 / 60); // first activations and dropping unused phases happen here
-    for (auto _ : state) world.Step(1.0 / 60);
+    for (auto _ : state)
+        world.Step(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 BENCHMARK(BM_FrameWith10kBehaviours);
@@ -93,8 +95,10 @@ void BM_EventListOf10SceneListeners(benchmark::State& state) {
     World world;
     auto& target = world.CreateObject("Target").AddComponent<Ticker>();
     EventList list;
-    for (int i = 0; i < 10; ++i) list.AddSceneListener(target, "Hit");
-    for (auto _ : state) list.Invoke();
+    for (int i = 0; i < 10; ++i)
+        list.AddSceneListener(target, "Hit");
+    for (auto _ : state)
+        list.Invoke();
     benchmark::DoNotOptimize(target.hits);
 }
 BENCHMARK(BM_EventListOf10SceneListeners);
@@ -103,8 +107,10 @@ void BM_EventListOf10RunTimeListeners(benchmark::State& state) {
     World world;
     EventList list;
     int hits = 0;
-    for (int i = 0; i < 10; ++i) list.AddListener([&hits] { ++hits; });
-    for (auto _ : state) list.Invoke();
+    for (int i = 0; i < 10; ++i)
+        list.AddListener([&hits] { ++hits; });
+    for (auto _ : state)
+        list.Invoke();
     benchmark::DoNotOptimize(hits);
 }
 BENCHMARK(BM_EventListOf10RunTimeListeners);

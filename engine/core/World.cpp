@@ -246,7 +246,8 @@ void World::FlushStarts() {
 
 void World::RefreshStepReady(Behaviour& b) {
     const GameObject& o = *b.owner_;
-    b.stepReady_ = b.started_ && b.enabled_ && o.activeInHierarchy_ && !o.destroyPending_ && !b.destroyPending_;
+    b.stepReady_ =
+        b.started_ && b.enabled_ && o.activeInHierarchy_ && !o.destroyPending_ && !b.destroyPending_;
 }
 
 void World::RefreshStepReady(GameObject& object) {
