@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/TypeRegistry.h"
@@ -36,16 +35,18 @@ void RegisterBenchTypes() {
 
 constexpr int kBehaviours = 10000;
 
-void BM_FrameWith10kBehaviours(benchmark::State& state) {
+void BM_FrameWithBehaviours(benchmark::State& state) {
     World world;
-    for (int i = 0; i < kBehaviours; ++i)
+    const auto count = state.range(0);
+    for (int i = 0; i < count; ++i)
         world.CreateObject("T").AddComponent<Ticker>();
     world.Step(1.0 / 60); // first activations and dropping unused phases happen here
     for (auto _ : state)
         world.Step(1.0 / 60);
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_FrameWith10kBehaviours);
+// 0 behaviours: the frame's fixed cost; 10,000: compare with the plain loop below.
+BENCHMARK(BM_FrameWithBehaviours)->Arg(0)->Arg(kBehaviours);
 
 void BM_PlainLoopOver10k(benchmark::State& state) {
     struct Item {
@@ -63,32 +64,6 @@ void BM_PlainLoopOver10k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 BENCHMARK(BM_PlainLoopOver10k);
-
-// The floor for any design that calls each behaviour through a virtual hook.
-void BM_VirtualCallsOver10k(benchmark::State& state) {
-    struct Base {
-        virtual ~Base() = default;
-        virtual void Step() = 0;
-        bool ready = true;
-    };
-    struct Item final : Base {
-        float value = 0;
-        void Step() override { value = Work(value); }
-    };
-    std::vector<std::unique_ptr<Base>> owned;
-    std::vector<Base*> items;
-    for (int i = 0; i < kBehaviours; ++i) {
-        owned.push_back(std::make_unique<Item>());
-        items.push_back(owned.back().get());
-    }
-    for (auto _ : state) {
-        for (Base* b : items)
-            if (b->ready) b->Step();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
-}
-BENCHMARK(BM_VirtualCallsOver10k);
 
 void BM_EventListOf10SceneListeners(benchmark::State& state) {
     RegisterBenchTypes();

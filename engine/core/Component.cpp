@@ -3,11 +3,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TaskScheduler.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
 namespace engine {
 
 Component::~Component() = default;
+
+const TypeInfo* Component::Type() const { return TypeRegistry::Instance().Find(typeid(*this)); }
 
 Transform& Component::GetTransform() const { return owner_->GetTransform(); }
 

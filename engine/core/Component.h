@@ -23,7 +23,7 @@ public:
     GameObject& GetGameObject() const { return *owner_; }
     Transform& GetTransform() const;
     /// The registered type of this component, or nullptr for types made only in code.
-    const TypeInfo* Type() const { return type_; }
+    const TypeInfo* Type() const;
     /// True from the moment the component or its object is marked for destruction.
     bool IsDestroyPending() const;
 
@@ -40,7 +40,6 @@ private:
     friend class GameObject;
 
     GameObject* owner_ = nullptr;
-    const TypeInfo* type_ = nullptr;
     bool created_ = false;
     bool destroyPending_ = false;
 };
@@ -94,7 +93,8 @@ private:
     bool started_ = false;
     bool stepReady_ = false; // see World::RefreshStepReady
     bool startQueued_ = false;
-    int phaseSlot_[3] = {-1, -1, -1}; // index in the world's frame / physics / late lists
+    // Behaviours are kept small: the step loops stream through them every frame.
+    int phaseRecord_ = -1; // the world's record of this behaviour's places in its step lists
     int taskCount_ = 0;
 };
 

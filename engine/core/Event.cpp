@@ -50,8 +50,11 @@ void EventList::Invoke() {
     for (const SceneListener& l : *scene) {
         Object* target = Object::Resolve(l.target);
         if (!target || !l.method) continue;
-        World::Guarded(dynamic_cast<Component*>(target), l.method->name.c_str(),
-                       [&] { l.method->invoke(*target, l.argument); });
+        try {
+            l.method->invoke(*target, l.argument);
+        } catch (const std::exception& e) {
+            LogException(dynamic_cast<Component*>(target), l.method->name.c_str(), e.what());
+        }
     }
     for (const Runtime& r : *runtime)
         World::Guarded(nullptr, "event listener", [&] { r.call(); });

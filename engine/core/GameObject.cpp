@@ -17,7 +17,6 @@ Transform& MakeTransform(std::vector<std::unique_ptr<Component>>& comps) {
 
 GameObject::GameObject(World& world) : world_(&world), transform_(MakeTransform(components_)) {
     transform_.owner_ = this;
-    transform_.type_ = TypeRegistry::Instance().Find(typeid(Transform));
 }
 
 GameObject::~GameObject() {
@@ -55,7 +54,6 @@ std::string GameObject::Path() const {
 Component& GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner_ = this;
-    c.type_ = TypeRegistry::Instance().Find(typeid(c));
     components_.push_back(std::move(component));
     world_->OnComponentAttached(*this, c);
     return c;

@@ -52,7 +52,8 @@ void* Object::operator new(std::size_t size) {
     }
     const std::size_t block = ((size + kGrain - 1) / kGrain) * kGrain;
     if (pool.next + block > pool.end) {
-        pool.next = static_cast<char*>(::operator new(kChunk));
+        // Cache-line aligned, so a 64-byte object never straddles two lines.
+        pool.next = static_cast<char*>(::operator new(kChunk, std::align_val_t(64)));
         pool.end = pool.next + kChunk;
     }
     void* p = pool.next;

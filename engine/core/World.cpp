@@ -127,8 +127,16 @@ GameObject* World::FindObject(std::string_view path) const {
 
 void World::OnComponentAttached(GameObject& object, Component& component) {
     if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+        if (!freePhaseRecords_.empty()) {
+            b->phaseRecord_ = freePhaseRecords_.back();
+            freePhaseRecords_.pop_back();
+        } else {
+            b->phaseRecord_ = static_cast<int>(phaseRecords_.size());
+            phaseRecords_.emplace_back();
+        }
+        auto& record = phaseRecords_[static_cast<std::size_t>(b->phaseRecord_)];
         for (int p = 0; p < 3; ++p) {
-            b->phaseSlot_[p] = static_cast<int>(phaseLists_[p].size());
+            record[static_cast<std::size_t>(p)] = static_cast<int>(phaseLists_[p].size());
             phaseLists_[p].push_back(b);
         }
     }
@@ -289,7 +297,8 @@ void World::RunPhase() {
 }
 
 void World::DropPhaseSlot(Behaviour& b, Phase phase) {
-    int& slot = b.phaseSlot_[phase];
+    if (b.phaseRecord_ < 0) return;
+    int& slot = phaseRecords_[static_cast<std::size_t>(b.phaseRecord_)][static_cast<std::size_t>(phase)];
     if (slot < 0) return;
     phaseLists_[phase][static_cast<std::size_t>(slot)] = nullptr;
     slot = -1;
@@ -304,7 +313,8 @@ void World::CompactPhases() {
         std::size_t out = 0;
         for (Behaviour* b : list) {
             if (!b) continue;
-            b->phaseSlot_[p] = static_cast<int>(out);
+            phaseRecords_[static_cast<std::size_t>(b->phaseRecord_)][static_cast<std::size_t>(p)] =
+                static_cast<int>(out);
             list[out++] = b;
         }
         list.resize(out);
@@ -417,6 +427,8 @@ void World::Unregister(Component& c) {
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         for (int p = 0; p < 3; ++p)
             DropPhaseSlot(*b, static_cast<Phase>(p));
+        if (b->phaseRecord_ >= 0) freePhaseRecords_.push_back(b->phaseRecord_);
+        b->phaseRecord_ = -1;
     }
 }
 

@@ -12,6 +12,7 @@
 //   5. AfterTasks systems (animation), pending first activations, OnLateFrame
 //   6. deferred destruction, then a requested scene change, then FrameEnd systems
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -161,6 +162,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_; // creation order; null = freed
     std::size_t liveObjects_ = 0;
     std::vector<Behaviour*> phaseLists_[3];
+    std::vector<std::array<int, 3>> phaseRecords_; // per behaviour: its index in each list, or -1
+    std::vector<int> freePhaseRecords_;
     int iterating_ = 0;
     bool phasesNeedCompaction_ = false;
     std::vector<Handle<Behaviour>> startQueue_;
