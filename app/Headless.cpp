@@ -13,12 +13,12 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/io/EngineTypes.h"
 #include "engine/io/Json.h"
 #include "engine/io/SceneFile.h"
 #include "engine/math/Random.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
+#include "game/GameTypes.h"
 
 namespace app {
 
@@ -272,7 +272,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         }
     } restore{sink};
 
-    engine::RegisterEngineTypes();
+    game::RegisterGameTypes();
     engine::Random::Seed(options.seed);
     engine::Input::Reset();
     engine::AssetDatabase::SetRoot(options.assets);

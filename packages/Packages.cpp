@@ -1,0 +1,7 @@
+#include "packages/Packages.h"
+
+namespace packages {
+
+void RegisterPackageTypes() {}
+
+} // namespace packages
