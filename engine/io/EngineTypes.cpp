@@ -1,6 +1,8 @@
 #include "engine/io/EngineTypes.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/LogText.h"
 #include "engine/ui/Widgets.h"
 
@@ -10,6 +12,8 @@ void RegisterEngineTypes() {
     RegisterCoreTypes();
     RegisterUiTypes();
     RegisterLogText();
+    RegisterAudioTypes();
+    RegisterRenderTypes();
 }
 
 } // namespace engine

@@ -364,9 +364,10 @@ std::shared_ptr<Asset> AssetDatabase::Load(std::string_view assetPath, const Typ
         error = file->string() + ": not valid JSON: " + parseError;
         return nullptr;
     }
-    const Value* type = root->Find("type");
+    // "class", not "type": data records often have a field called type.
+    const Value* type = root->Find("class");
     if (!type || !type->IsString()) {
-        error = file->string() + ": an asset file needs a \"type\"";
+        error = file->string() + ": an asset file needs a \"class\"";
         return nullptr;
     }
     const TypeInfo* info = TypeRegistry::Instance().Find(type->AsString());
@@ -378,7 +379,7 @@ std::shared_ptr<Asset> AssetDatabase::Load(std::string_view assetPath, const Typ
     asset->path = key;
     s.loading.insert(key);
     AssetReadContext ctx;
-    bool ok = info->ReadFields(*root, *asset, ctx, {"type"});
+    bool ok = info->ReadFields(*root, *asset, ctx, {"class"});
     s.loading.erase(key);
     if (!ok) {
         error = file->string() + ": " + ctx.Error();

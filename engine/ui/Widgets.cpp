@@ -36,6 +36,10 @@ void RegisterUiTypes() {
         .Field("text", &Label::text)
         .Field("color", &Label::color)
         .Field("fontSize", &Label::fontSize);
+    r.AddComponent<WorldText, Behaviour>("WorldText")
+        .Field("text", &WorldText::text)
+        .Field("color", &WorldText::color)
+        .Field("size", &WorldText::size);
     r.AddComponent<Image, Behaviour>("Image")
         .Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount_)

@@ -30,6 +30,16 @@ public:
     float fontSize = 0;
 };
 
+/// Text shown in the world at its object's place (a sign, a name plate); a distinct type
+/// from the screen label.
+class WorldText : public Behaviour {
+public:
+    std::string text;
+    Color color = Color::White();
+    /// Height of a line (m).
+    float size = 0.5f;
+};
+
 /// An image with a colour and a fill amount.
 class Image : public Behaviour {
 public:

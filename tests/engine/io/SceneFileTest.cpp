@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         testkit::RegisterProbeTypes();
         AssetDatabase::SetRoot(dir.Path());
-        Write("data/sweet.json", R"({"type": "ProbeData", "reward": 12.5, "flavour": "Bitter"})");
+        Write("data/sweet.json", R"({"class": "ProbeData", "reward": 12.5, "flavour": "Bitter"})");
         Recorder::Take();
     }
     void TearDown() override {
@@ -113,7 +113,7 @@ struct BadCase {
 };
 
 TEST_F(SceneFileTest, ABadFileIsRefusedWholeWithAMessageNamingWhereItIsWrong) {
-    Write("data/wrong.json", R"({"type": "ProbeData", "reward": "lots"})");
+    Write("data/wrong.json", R"({"class": "ProbeData", "reward": "lots"})");
     const BadCase cases[] = {
         {"text that is not JSON", R"({"objects": [)", {"bad.json", "not valid JSON"}},
         {"an unknown component type",
