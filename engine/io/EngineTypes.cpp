@@ -1,5 +1,6 @@
 #include "engine/io/EngineTypes.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
     RegisterLogText();
     RegisterAudioTypes();
     RegisterRenderTypes();
+    RegisterAnimTypes();
 }
 
 } // namespace engine
