@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -16,6 +17,7 @@
 #include "engine/io/Json.h"
 #include "engine/io/SceneFile.h"
 #include "engine/math/Random.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameTypes.h"
@@ -195,6 +197,7 @@ void Apply(engine::World& world, const ScriptEvent& e) {
                 engine::Log::Warning("Input script: no button at '" + path + "'");
                 return;
             }
+            engine::Log::Info("Input script: click '" + path + "'");
             if (!button->Click())
                 engine::Log::Info("Input script: button '" + path + "' is not clickable now");
         });
@@ -283,6 +286,8 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     {
         engine::World world;
         engine::Input::Install(world);
+        engine::Animator::Install(world);
+        engine::Physics::Install(world);
         engine::LoadResult loaded;
         if (options.buildIndex >= 0) {
             std::string error;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Value.h"
 #include "engine/math/Math.h"
 
@@ -33,6 +34,7 @@ bool ReadFloats(const Value& v, float* out, int count, ReadContext& ctx);
 Value WriteFloats(const float* in, int count);
 bool ReadQuat(const Value& v, Quat& out, ReadContext& ctx);
 bool ReadInt(const Value& v, int& out, ReadContext& ctx);
+bool ReadLayerMask(const Value& v, LayerMask& out, ReadContext& ctx);
 bool ReadEnum(const Value& v, int& out, const std::string& enumName,
               const std::vector<std::pair<std::string, int>>& entries, ReadContext& ctx);
 Value WriteEnum(int value, const std::vector<std::pair<std::string, int>>& entries);
@@ -169,6 +171,15 @@ struct Codec<Color> {
         return codec::WriteFloats(f, 4);
     }
     static void Copy(Color& dst, const Color& src, const Remap&) { dst = src; }
+};
+
+template <>
+struct Codec<LayerMask> {
+    static bool Read(const Value& v, LayerMask& out, ReadContext& ctx) {
+        return codec::ReadLayerMask(v, out, ctx);
+    }
+    static Value Write(const LayerMask& in, WriteContext&) { return Value::Integer(in.bits); }
+    static void Copy(LayerMask& dst, const LayerMask& src, const Remap&) { dst = src; }
 };
 
 template <class E>

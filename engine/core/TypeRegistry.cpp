@@ -173,6 +173,27 @@ bool ReadInt(const Value& v, int& out, ReadContext& ctx) {
     return true;
 }
 
+bool ReadLayerMask(const Value& v, LayerMask& out, ReadContext& ctx) {
+    if (v.IsInteger() && v.AsNumber() >= 0 && v.AsNumber() <= 4294967295.0) {
+        out.bits = static_cast<std::uint32_t>(v.AsNumber());
+        return true;
+    }
+    if (v.IsArray()) {
+        LayerMask m{0};
+        for (const Value& e : v.AsArray()) {
+            if (!e.IsInteger() || e.AsNumber() < 0 || e.AsNumber() > 31) {
+                ctx.Fail("a layer list holds layer numbers 0..31");
+                return false;
+            }
+            m.bits |= 1u << static_cast<int>(e.AsNumber());
+        }
+        out = m;
+        return true;
+    }
+    ctx.Fail("expected a layer mask: a number or an array of layer numbers");
+    return false;
+}
+
 bool ReadFloats(const Value& v, float* out, int count, ReadContext& ctx) {
     if (!v.IsArray() || static_cast<int>(v.AsArray().size()) != count) {
         ctx.Fail("expected an array of " + std::to_string(count) + " numbers");

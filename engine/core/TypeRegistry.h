@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -180,6 +181,10 @@ public:
     TypeBuilder<T> AddComponent(const std::string& name);
     template <class T, class Base = Asset>
     TypeBuilder<T> AddAsset(const std::string& name);
+    /// More fields and methods for a type registered before (a class whose operations are
+    /// spread over subsystems). The type must be registered already.
+    template <class T>
+    TypeBuilder<T> Extend();
     /// A type that files can name but not create (engine built-ins such as Transform).
     template <class T, class Base = void>
     TypeBuilder<T> AddNamed(const std::string& name, TypeKind kind);
@@ -282,6 +287,13 @@ TypeBuilder<T> TypeRegistry::AddAsset(const std::string& name) {
     info.cast_ = [](Object& o) -> void* { return dynamic_cast<T*>(&o); };
     info.isInstance_ = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
     return TypeBuilder<T>(info);
+}
+
+template <class T>
+TypeBuilder<T> TypeRegistry::Extend() {
+    auto it = byType_.find(typeid(T));
+    if (it == byType_.end()) throw std::logic_error("Extend: the type is not registered yet");
+    return TypeBuilder<T>(*it->second);
 }
 
 template <class T, class Base>
