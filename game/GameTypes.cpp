@@ -1,13 +1,21 @@
 #include "game/GameTypes.h"
 
 #include "engine/io/EngineTypes.h"
+#include "engine/physics/Physics.h"
+#include "game/character/CharacterTypes.h"
+#include "game/gameplay/GameplayTypes.h"
+#include "game/services/ServicesTypes.h"
 #include "packages/Packages.h"
 
 namespace game {
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
+    engine::RegisterPhysicsTypes();
     packages::RegisterPackageTypes();
+    RegisterServicesTypes();
+    RegisterGameplayTypes();
+    RegisterCharacterTypes();
 }
 
 } // namespace game

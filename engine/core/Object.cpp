@@ -15,8 +15,9 @@ struct Table {
     std::vector<std::uint32_t> free;
 };
 Table& ObjectTable() {
-    static Table table;
-    return table;
+    // Never destroyed: objects held by other statics (cached assets) may go after it at exit.
+    static Table* table = new Table;
+    return *table;
 }
 // Pools of fixed-size blocks, one per 16-byte size class, carved from 64 KiB chunks. Freed
 // blocks are reused by the same class; chunks live for the whole run.

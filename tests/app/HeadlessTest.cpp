@@ -1,6 +1,7 @@
 // delivery-headless, run in-process: exit codes, log, input scripts and the state dump.
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,57 @@ TEST(Headless, TheExampleScenePlaysItsLogAndTheScriptedClick) {
     }
     EXPECT_TRUE(hintActive) << "the click at frame 30 showed the hint";
     EXPECT_TRUE(gaugeQuarter);
+}
+
+TEST(Headless, TheHubSceneAcceptsTheDemoOrderAndPacksIt) {
+    testkit::TempDir dir;
+    RunResult r =
+        Headless({"--scene-file", Source("tests/data/hub-scene.json"), "--input",
+                  Source("tests/data/hub-input.json"), "--assets", Source("assets"), "--frames", "400",
+                  "--prefs", dir.File("p.db").string(), "--dump-state", dir.File("state.json").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::size_t click = r.out.find("Input script: click 'Canvas/PCPanel/OrdersWindow/Card/Accept'");
+    std::size_t open = r.out.find("The demo delivery point is open");
+    ASSERT_NE(click, std::string::npos) << r.out;
+    ASSERT_NE(open, std::string::npos) << r.out;
+    EXPECT_LT(click, open);
+    std::string error;
+    auto state = engine::json::Parse(ReadFile(dir.File("state.json")), error);
+    ASSERT_TRUE(state) << error;
+    std::map<std::string, const engine::Value*> byPath;
+    for (const auto& o : state->Find("objects")->AsArray())
+        byPath[o.Find("path")->AsString()] = &o;
+    auto text = [&](const std::string& path) {
+        return byPath.at(path)->Find("widgets")->AsArray()[0].Find("text")->AsString();
+    };
+    EXPECT_EQ(text("Canvas/Gear"), "7") << "12 gear less 5 for the packing";
+    EXPECT_EQ(text("Canvas/PackingBox/Caption"), "Packing Food in ");
+    EXPECT_FALSE(byPath.at("Canvas/PackingBox")->Find("activeInHierarchy")->AsBool());
+    EXPECT_TRUE(byPath.at("DemoPoint")->Find("activeInHierarchy")->AsBool());
+    EXPECT_TRUE(byPath.count("Box")) << "the packed box was cloned";
+}
+
+TEST(Headless, TheWalkerWalksToTheComputerAndOpensItThroughTheInteractionButton) {
+    testkit::TempDir dir;
+    RunResult r = Headless({"--scene-file", Source("tests/data/walker-scene.json"), "--input",
+                            Source("tests/data/walker-input.json"), "--frames", "160", "--prefs",
+                            dir.File("p.db").string(), "--dump-state", dir.File("state.json").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Secretary: Accept the delivery order"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("not clickable"), std::string::npos) << "the button was shown when clicked";
+    std::string error;
+    auto state = engine::json::Parse(ReadFile(dir.File("state.json")), error);
+    ASSERT_TRUE(state) << error;
+    for (const auto& o : state->Find("objects")->AsArray()) {
+        const std::string& path = o.Find("path")->AsString();
+        if (path == "Canvas/PCPanel") {
+            EXPECT_TRUE(o.Find("activeInHierarchy")->AsBool());
+        } else if (path == "Computer/Hud") {
+            EXPECT_FALSE(o.Find("activeInHierarchy")->AsBool());
+        } else if (path == "Walker") {
+            EXPECT_GT(o.Find("position")->AsArray()[2].AsNumber(), 3.0) << "walked toward the computer";
+        }
+    }
 }
 
 struct BadRun {

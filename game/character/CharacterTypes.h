@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+/// Registers the walking character's components and records.
+void RegisterCharacterTypes();
+
+} // namespace game

@@ -1,0 +1,23 @@
+#include "game/gameplay/GameplayTypes.h"
+
+#include "game/gameplay/CashManager.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/LevelManager.h"
+#include "game/gameplay/OrderGenerator.h"
+#include "game/gameplay/PC.h"
+#include "game/gameplay/PosRotSet.h"
+#include "game/gameplay/level_steps/NeededCashTrigger.h"
+
+namespace game {
+
+void RegisterGameplayTypes() {
+    RegisterOrders();
+    RegisterGameManager();
+    RegisterCashManager();
+    RegisterNeededCashTrigger();
+    RegisterLevelManager();
+    RegisterPosRotSet();
+    RegisterPC();
+}
+
+} // namespace game

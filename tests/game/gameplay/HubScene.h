@@ -1,0 +1,75 @@
+#pragma once
+// A small game scene built in code: the hub with cash, gear, levels, hints, tutorial pages,
+// the computer, the order generator with a card template, packing HUD, box template and route.
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/ui/Widgets.h"
+#include "game/gameplay/CashManager.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/LevelManager.h"
+#include "game/gameplay/OrderGenerator.h"
+#include "game/gameplay/PC.h"
+#include "game/gameplay/PosRotSet.h"
+#include "packages/minimap/Minimap.h"
+
+namespace hubtest {
+
+struct Options {
+    int levels = 3;
+    int demos = 3;
+    float startingCash = 250;
+    float startingGear = 12;
+    /// Add the order generator with a demo order of this many seconds (0: none).
+    float demoPackSeconds = 10;
+    bool showMapInstant = false;
+};
+
+/// Builds the scene in one load (all creations before any first activation) and runs one frame.
+struct HubScene {
+    explicit HubScene(engine::World& world, Options options = {});
+
+    /// Makes an order asset.
+    static engine::AssetRef<game::Order> MakeOrder(float packSeconds, game::OrderType type, bool mapInstant,
+                                                   float reward = 120);
+
+    /// The cards currently under the orders window.
+    std::vector<game::OrderDetails*> Cards() const;
+    /// Boxes cloned from the template so far (root objects named "Box").
+    int BoxCount() const;
+
+    engine::World& world;
+    game::GameManager* hub = nullptr;
+    game::CashManager* cash = nullptr;
+    game::OrderGenerator* orders = nullptr;
+    game::PC* pc = nullptr;
+    game::PosRotSet* walker = nullptr;
+    engine::Label* cashText = nullptr;
+    engine::Label* gearText = nullptr;
+    engine::Label* cashManagerText = nullptr;
+    engine::Label* secretaryText = nullptr;
+    engine::Label* packageTimeText = nullptr;
+    engine::Label* packagingText = nullptr;
+    engine::Slider* packFiller = nullptr;
+    engine::AudioSource* notification = nullptr;
+    engine::WorldText* garageTitle = nullptr;
+    packages::minimap::MinimapRoute* route = nullptr;
+    engine::GameObject* secretaryPanel = nullptr;
+    engine::GameObject* demoPanel = nullptr;
+    engine::GameObject* pcPanel = nullptr;
+    engine::GameObject* pcHud = nullptr;
+    engine::GameObject* infoBox = nullptr;
+    engine::GameObject* deliveryPoint = nullptr;
+    engine::GameObject* secondPoint = nullptr;
+    std::vector<engine::GameObject*> levels;
+    std::vector<engine::GameObject*> demos;
+    std::vector<engine::Transform*> levelStarts;
+};
+
+/// The name of the active level objects, e.g. {1} when only level 1 is on.
+std::vector<int> ActiveLevels(const HubScene& scene);
+
+} // namespace hubtest
