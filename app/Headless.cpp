@@ -1,5 +1,8 @@
 #include "app/Headless.h"
 
+#include <limits>
+#include <memory>
+
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -31,7 +35,7 @@ using engine::Value;
 const char* const kUsage =
     "usage: delivery-headless (--scene-file FILE | --build-index N) [--frames N] [--dt SECONDS]\n"
     "                         [--prefs FILE] [--seed N] [--input SCRIPT] [--dump-state FILE]\n"
-    "                         [--assets DIR] [--build-list FILE]\n";
+    "                         [--assets DIR] [--build-list FILE] [--autopilot] [--autopilot-time S]\n";
 
 struct Options {
     std::string sceneFile;
@@ -44,6 +48,9 @@ struct Options {
     std::string dumpState;
     std::string assets = "assets";
     std::string buildList;
+    bool framesGiven = false;
+    bool autopilot = false;
+    double autopilotTime = 180;
 };
 
 struct BadArguments {
@@ -77,6 +84,7 @@ Options ParseArgs(int argc, const char* const* argv) {
             haveScene = true;
         } else if (flag == "--frames") {
             o.frames = Number<int>(flag, next());
+            o.framesGiven = true;
             if (o.frames < 0) throw BadArguments{"--frames must be 0 or more"};
         } else if (flag == "--dt") {
             o.dt = Number<double>(flag, next());
@@ -93,6 +101,11 @@ Options ParseArgs(int argc, const char* const* argv) {
             o.assets = next();
         } else if (flag == "--build-list") {
             o.buildList = next();
+        } else if (flag == "--autopilot") {
+            o.autopilot = true;
+        } else if (flag == "--autopilot-time") {
+            o.autopilotTime = Number<double>(flag, next());
+            if (!(o.autopilotTime > 0)) throw BadArguments{"--autopilot-time must be above 0 seconds"};
         } else {
             throw BadArguments{"unknown argument '" + flag + "'"};
         }
@@ -314,7 +327,12 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
             return 2;
         }
 
-        for (int f = 1; f <= options.frames; ++f) {
+        std::unique_ptr<Autopilot> pilot;
+        if (options.autopilot) pilot = std::make_unique<Autopilot>(world, options.autopilotTime);
+        // With the autopilot the run lasts until it finishes (or --frames, when given, runs out).
+        const int frames = pilot && !options.framesGiven ? std::numeric_limits<int>::max() : options.frames;
+        for (int f = 1; f <= frames; ++f) {
+            if (pilot && !pilot->BeforeFrame()) break;
             double frameStart = world.GetTime().realTime;
             for (const ScriptEvent& e : script) {
                 bool due =
@@ -322,6 +340,11 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
                 if (due) Apply(world, e);
             }
             world.Step(options.dt);
+        }
+        if (pilot && !pilot->Succeeded()) {
+            if (!pilot->GaveUp())
+                engine::Log::Error("Autopilot: the run ended before the delivery was complete");
+            code = 1;
         }
         if (!options.dumpState.empty()) {
             std::ofstream dump(options.dumpState);

@@ -5,6 +5,7 @@
 #include "game/character/CharacterTypes.h"
 #include "game/gameplay/GameplayTypes.h"
 #include "game/services/ServicesTypes.h"
+#include "game/vehicles/VehicleTypes.h"
 #include "packages/Packages.h"
 
 namespace game {
@@ -16,6 +17,7 @@ void RegisterGameTypes() {
     RegisterServicesTypes();
     RegisterGameplayTypes();
     RegisterCharacterTypes();
+    RegisterVehicleTypes();
 }
 
 } // namespace game

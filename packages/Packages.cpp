@@ -2,7 +2,9 @@
 
 #include "packages/ad_mediation/AdMediation.h"
 #include "packages/app_analytics/AppAnalytics.h"
+#include "packages/car_physics/CarPhysics.h"
 #include "packages/event_analytics/EventAnalytics.h"
+#include "packages/hud_markers/HudMarkers.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
 
@@ -14,6 +16,8 @@ void RegisterPackageTypes() {
     ad_mediation::RegisterAdMediationTypes();
     app_analytics::RegisterAppAnalyticsTypes();
     event_analytics::RegisterEventAnalyticsTypes();
+    car_physics::RegisterCarPhysicsTypes();
+    hud_markers::RegisterHudMarkerTypes();
 }
 
 } // namespace packages

@@ -4,6 +4,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LogText.h"
 #include "engine/ui/Widgets.h"
 
@@ -12,6 +13,7 @@ namespace engine {
 void RegisterEngineTypes() {
     RegisterCoreTypes();
     RegisterUiTypes();
+    RegisterLayoutTypes();
     RegisterLogText();
     RegisterAudioTypes();
     RegisterRenderTypes();

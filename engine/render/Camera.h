@@ -15,8 +15,11 @@ public:
     float farClip = 1000.0f;
     /// Among active cameras the highest depth draws last (on top).
     float depth = 0.0f;
+    /// Width over height of the picture; the window writes it each frame.
+    float aspect = 16.0f / 9.0f;
 };
 
+/// Registers cameras, materials, mesh renderers, render settings and lights for scene files.
 void RegisterRenderTypes();
 
 } // namespace engine

@@ -35,13 +35,31 @@ void RegisterUiTypes() {
     r.AddComponent<Label, Behaviour>("Label")
         .Field("text", &Label::text)
         .Field("color", &Label::color)
-        .Field("fontSize", &Label::fontSize);
+        .Field("fontSize", &Label::fontSize)
+        .Field("alignment", &Label::alignment);
+    r.AddEnum<TextAlign>("TextAlign", {{"TopLeft", 0},
+                                       {"Top", 1},
+                                       {"TopRight", 2},
+                                       {"Left", 3},
+                                       {"Center", 4},
+                                       {"Right", 5},
+                                       {"BottomLeft", 6},
+                                       {"Bottom", 7},
+                                       {"BottomRight", 8}});
+    r.AddComponent<InputField, Behaviour>("InputField")
+        .Field("text", &InputField::text)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("color", &InputField::color)
+        .Field("interactable", &InputField::interactable)
+        .Field("characterLimit", &InputField::characterLimit);
     r.AddComponent<WorldText, Behaviour>("WorldText")
         .Field("text", &WorldText::text)
         .Field("color", &WorldText::color)
         .Field("size", &WorldText::size);
+    r.AddEnum<Image::FillMethod>("FillMethod", {{"Horizontal", 0}, {"Vertical", 1}, {"Radial", 2}});
     r.AddComponent<Image, Behaviour>("Image")
         .Field("color", &Image::color)
+        .Field("fillMethod", &Image::fillMethod)
         .Field("fillAmount", &Image::fillAmount_)
         .Method("SetFillAmount", &Image::SetFillAmount);
     r.AddComponent<Slider, Behaviour>("Slider")

@@ -21,6 +21,9 @@ public:
     /// A click from code (onClick.Invoke) ignores those conditions.
 };
 
+/// Where a label's text sits inside its rect.
+enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+
 /// A text label (rich-text tags such as <size=80%> are kept as text).
 class Label : public Behaviour {
 public:
@@ -28,6 +31,7 @@ public:
     Color color = Color::White();
     /// Size in points; 0 = the window's default.
     float fontSize = 0;
+    TextAlign alignment = TextAlign::TopLeft;
 };
 
 /// Text shown in the world at its object's place (a sign, a name plate); a distinct type
@@ -43,7 +47,11 @@ public:
 /// An image with a colour and a fill amount.
 class Image : public Behaviour {
 public:
+    /// How a partial fill is drawn: from the left, from the bottom, or clockwise from the top.
+    enum class FillMethod { Horizontal, Vertical, Radial };
+
     Color color = Color::White();
+    FillMethod fillMethod = FillMethod::Horizontal;
 
     float FillAmount() const;
     /// Clamped to 0..1 when set.
@@ -66,6 +74,18 @@ public:
 private:
     friend void RegisterUiTypes();
     float value_ = 0;
+};
+
+/// A one-line text field the player types into.
+class InputField : public Behaviour {
+public:
+    std::string text;
+    /// Shown greyed while the text is empty.
+    std::string placeholder;
+    Color color = Color::White();
+    bool interactable = true;
+    /// Most characters kept (0 = no limit).
+    int characterLimit = 0;
 };
 
 /// Registers the widgets for scene files.

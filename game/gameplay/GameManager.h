@@ -139,6 +139,25 @@ public:
     void RemoveRouteDes();
     void SetDemoOrderPoint();
 
+    // ---- carrying boxes, car switch and parking gauge (GameManagerCar.cpp) ----
+    /// Carries the box (hand rig on, box destroyed) while the hands have room; else opens the shop.
+    void HoldBoxInHand(engine::Handle<engine::GameObject> boxSpawned);
+    /// Raises the hand capacity by one, to at most 3, and stores it.
+    void IncreaseHandCapacity();
+    /// Empties the hands (count 0, hand rig and carried models hidden).
+    void LoadBoxesInCar();
+    /// Hands control to the car: body, engine, active player, UI, cameras, markers and minimap.
+    void EnterVehicle(engine::Handle<engine::GameObject> car);
+    /// Hands control back to the walker at the last car's exit point; the car stays ActivePlayer.
+    void ExitVehicle();
+    /// Toggles the lights of the car entered last; nothing before any entry.
+    void SwitchLights();
+    void ResetParkingFill();
+    /// Adds the frame time as the caller sees it (the step inside physics callbacks) to the
+    /// gauge; returns the fill, 0..1.
+    float DoParkingFill();
+    // ---- end of carrying boxes, car switch and parking gauge ----
+
 protected:
     void OnCreate() override;
     void OnStart() override;
@@ -150,5 +169,8 @@ private:
 };
 
 void RegisterGameManager();
+// Carrying boxes, car switch and parking gauge: their operations and the fields navsystem and
+// CarCamera, added to the registered GameManager (call after RegisterGameManager).
+void RegisterGameManagerCar();
 
 } // namespace game

@@ -1,0 +1,95 @@
+// The shipped game scene: every scene file loads, and the autopilot plays the first delivery.
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Headless.h"
+#include "engine/core/World.h"
+#include "engine/io/SceneFile.h"
+#include "engine/prefs/Prefs.h"
+#include "game/GameTypes.h"
+#include "tests/testkit/TempDir.h"
+
+namespace {
+
+std::string Source(const std::string& relative) {
+    const char* root = std::getenv("DELIVERY_SOURCE_DIR");
+    return (std::filesystem::path(root ? root : ".") / relative).string();
+}
+
+struct Played {
+    int code;
+    std::string out, err;
+};
+
+Played Play(std::vector<std::string> args) {
+    args.insert(args.begin(), "delivery-headless");
+    std::vector<const char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    int code = app::RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {code, out.str(), err.str()};
+}
+
+TEST(ShippedScenes, EverySceneFileLoadsWithoutAnError) {
+    game::RegisterGameTypes();
+    engine::AssetDatabase::SetRoot(Source("assets"));
+    int scenes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Source("assets/scenes"))) {
+        if (entry.path().extension() != ".json" || entry.path().filename() == "build.json") continue;
+        engine::World w;
+        engine::LoadResult r = engine::SceneFile::Load(w, entry.path());
+        EXPECT_TRUE(r) << r.error;
+        ++scenes;
+    }
+    EXPECT_GE(scenes, 1);
+    std::string error;
+    ASSERT_TRUE(engine::BuildList::Load(Source("assets/scenes/build.json"), error)) << error;
+    EXPECT_FALSE(engine::BuildList::SceneFile(3).empty()) << "build index 3 is the game scene";
+    engine::AssetDatabase::Clear();
+}
+
+TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStoredLevel) {
+    testkit::TempDir dir;
+    std::string prefs = dir.File("prefs.db").string();
+    Played first =
+        Play({"--build-index", "3", "--assets", Source("assets"), "--autopilot", "--prefs", prefs});
+    ASSERT_EQ(first.code, 0) << first.err << first.out;
+    // The story in order.
+    const char* inOrder[] = {
+        "[Analytics] Event: 'level_start' | Level: '0'",
+        "Secretary: Accept the delivery order",
+        "Secretary: Great! Deliverables take time, you can speed it up by using metal shards",
+        "Secretary: Use minimap to drive to destination",
+        "Secretary: Delivery complete",
+        "[Analytics] Event: 'level_start' | Level: '1'",
+        "[Analytics] Event: 'level_complete' | Level: '0'",
+        "Autopilot: delivery complete",
+    };
+    std::size_t at = 0;
+    for (const char* line : inOrder) {
+        std::size_t found = first.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\n" << first.out;
+        at = found;
+    }
+    {
+        engine::Prefs stored{std::filesystem::path(prefs)};
+        EXPECT_TRUE(stored.HasKey("PC_Accessed"));
+        EXPECT_TRUE(stored.HasKey("CarStarted"));
+        EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150) << "the demo order's reward";
+        EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 20) << "25 less 5 for the packing";
+        EXPECT_EQ(stored.GetInt("nLevel", -1), 1);
+    }
+    Played second =
+        Play({"--build-index", "3", "--assets", Source("assets"), "--frames", "60", "--prefs", prefs});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_NE(second.out.find("[Analytics] Event: 'level_start' | Level: '1'"), std::string::npos)
+        << second.out;
+    EXPECT_NE(second.out.find("Secretary: New orders are waiting on the computer."), std::string::npos);
+    EXPECT_EQ(second.out.find("Welcome to your delivery garage"), std::string::npos) << "level 0 is done";
+}
+
+} // namespace

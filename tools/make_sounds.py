@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Makes the game's sound clips (assets/audio/*.wav) and their clip assets
+(assets/data/audio/*.json): 16-bit mono at 22050 Hz, synthesised, the same bytes every run.
+
+    python3 tools/make_sounds.py
+"""
+import json
+import math
+import os
+import random
+import struct
+import wave
+
+RATE = 22050  # samples per second
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+
+def envelope(t, attack, length):
+    """Rises over `attack` seconds, then falls to 0 at `length` (s)."""
+    if t < attack:
+        return t / attack
+    return max(0.0, 1.0 - (t - attack) / max(1e-6, length - attack))
+
+
+def click():
+    n = int(0.03 * RATE)
+    return [math.sin(2 * math.pi * 2000 * i / RATE) * math.exp(-i / (0.004 * RATE)) for i in range(n)]
+
+
+def notification():
+    out = []
+    for freq, start in ((880.0, 0.0), (1320.0, 0.15)):
+        for i in range(int(0.5 * RATE)):
+            t = i / RATE - start
+            if len(out) <= i:
+                out.append(0.0)
+            if t >= 0:
+                out[i] += 0.5 * math.sin(2 * math.pi * freq * t) * math.exp(-t / 0.12)
+    return out
+
+
+def footstep():
+    rng = random.Random(7)
+    n = int(0.09 * RATE)
+    out, low = [], 0.0
+    for i in range(n):
+        low += (rng.uniform(-1, 1) - low) * 0.15  # a soft low-pass on noise: a thud, not a hiss
+        out.append(3.0 * low * math.exp(-i / (0.02 * RATE)))
+    return out
+
+
+def door():
+    rng = random.Random(11)
+    n = int(0.7 * RATE)
+    out, phase = [], 0.0
+    for i in range(n):
+        t = i / RATE
+        freq = 180 + 90 * math.sin(2 * math.pi * 3 * t)  # the creak wobbles
+        phase += freq / RATE
+        creak = 0.3 * ((phase % 1.0) * 2 - 1) * envelope(t, 0.05, 0.55)
+        thud = 0.8 * math.sin(2 * math.pi * 70 * t) * math.exp(-(t - 0.55) / 0.05) if t >= 0.55 else 0.0
+        out.append(creak + thud + 0.02 * rng.uniform(-1, 1))
+    return out
+
+
+def engine():
+    # Exactly 60 periods of 60 Hz in one second, so that the loop joins without a click.
+    n = RATE
+    return [0.35 * math.sin(2 * math.pi * 60 * i / RATE) + 0.2 * math.sin(2 * math.pi * 120 * i / RATE)
+            + 0.1 * math.sin(2 * math.pi * 180 * i / RATE) for i in range(n)]
+
+
+def horn():
+    n = int(0.6 * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        tone = sum(math.copysign(1.0, math.sin(2 * math.pi * f * t)) for f in (400.0, 500.0)) * 0.2
+        out.append(tone * envelope(t, 0.02, 0.6))
+    return out
+
+
+CLIPS = {"click": click, "notification": notification, "footstep": footstep, "door": door, "engine": engine,
+         "horn": horn}
+
+
+def write(name, samples):
+    peak = max(1e-6, max(abs(s) for s in samples))
+    scale = min(1.0, 0.9 / peak)
+    path = os.path.join(ROOT, "audio", name + ".wav")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", int(round(s * scale * 32767))) for s in samples))
+    asset = {"class": "AudioClip", "length": round(len(samples) / RATE, 4), "sound": "audio/" + name + ".wav"}
+    with open(os.path.join(ROOT, "data", "audio", name + ".json"), "w") as f:
+        f.write(json.dumps(asset) + "\n")
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "audio"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "data", "audio"), exist_ok=True)
+    for name, make in CLIPS.items():
+        write(name, make())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,453 @@
+#!/usr/bin/env python3
+"""Writes the game scene (assets/scenes/game.json) and the build list.
+
+The scene is designer data; this script is how we lay it out, so that ids, references and the
+town's geometry stay consistent. Run it after changing the layout and commit both outputs.
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+USABLE = 8   # layer the look ray sees
+WALKER = 9   # the walker's own layer (the ray ignores it)
+
+next_id = [100]
+objects = []
+
+
+def new_id():
+    next_id[0] += 1
+    return next_id[0]
+
+
+def ref(obj, component=None):
+    r = {"ref": obj["id"]}
+    if component:
+        r["component"] = component
+    return r
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=True, tag=None, layer=None,
+        parent=None, keep=False):
+    o = {"id": new_id(), "name": name}
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if not active:
+        o["active"] = False
+    if keep:
+        o["keepAcrossLoads"] = True
+    if pos is not None:
+        o["position"] = pos
+    if rot is not None:
+        o["rotation"] = rot
+    if scale is not None:
+        o["scale"] = scale
+    o["components"] = comps or []
+    o["children"] = children or []
+    if parent is None:
+        objects.append(o)
+    else:
+        parent["children"].append(o)
+    return o
+
+
+def comp(o, type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    o["components"].append(c)
+    return c
+
+
+def mesh(o, shape, size, color, center=None):
+    fields = {"shape": shape, "size": size, "color": color}
+    if center:
+        fields["center"] = center
+    comp(o, "MeshRenderer", **fields)
+
+
+def call(target, component, method, arg=None):
+    l = {"target": target["id"], "component": component, "method": method}
+    if arg is not None:
+        l["arg"] = arg
+    return l
+
+
+def ui(name, parent, anchor, pos, size, pivot=None, active=True, anchor_max=None):
+    o = obj(name, parent=parent, active=active)
+    layout = {"anchorMin": anchor, "anchorMax": anchor_max or anchor, "position": pos, "size": size}
+    if pivot:
+        layout["pivot"] = pivot
+    comp(o, "RectLayout", **layout)
+    return o
+
+
+def label(name, parent, anchor, pos, size, text="", font=0, color=None, pivot=None, active=True):
+    o = ui(name, parent, anchor, pos, size, pivot, active)
+    fields = {"text": text}
+    if font:
+        fields["fontSize"] = font
+    if color:
+        fields["color"] = color
+    comp(o, "Label", **fields)
+    return o
+
+
+def button(name, parent, anchor, pos, size, text, listeners=None, color=None, pivot=None, active=True):
+    """A button object: RectLayout, Image, Button (components[2]) and a caption."""
+    o = ui(name, parent, anchor, pos, size, pivot, active)
+    comp(o, "Image", color=color or [0.15, 0.45, 0.85, 0.9])
+    comp(o, "Button", onClick=listeners or [])
+    cap = obj("Caption", parent=o)
+    comp(cap, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
+    comp(cap, "Label", text=text)
+    return o
+
+
+# ---------------------------------------------------------------- world and services
+
+settings = obj("Environment", comps=[])
+comp(settings, "RenderSettings", skybox={"asset": "data/materials/sky-day.json"}, ambientLight=[0.45, 0.47, 0.52, 1])
+sun = obj("Sun", rot=[50, -30, 0])
+comp(sun, "DirectionalLight", color=[1, 0.96, 0.88, 1], intensity=1.0)
+
+services = obj("Services", keep=True)
+comp(services, "AdManager", interstitialInterval=30)
+comp(services, "Analytics")
+no_net = obj("NoInternet", parent=services, active=False)
+comp(no_net, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
+comp(no_net, "Image", color=[0, 0, 0, 0.75])
+nn_text = obj("Text", parent=no_net)
+comp(nn_text, "RectLayout", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], size=[500, 60])
+comp(nn_text, "Label", text="No internet connection", fontSize=28)
+watch = obj("WatchAdPanel", parent=services, active=False)
+comp(watch, "RectLayout", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], size=[420, 220])
+comp(watch, "Image", color=[0.1, 0.1, 0.15, 0.95])
+reward_text = obj("RewardText", parent=watch)
+comp(reward_text, "RectLayout", anchorMin=[0.5, 0.3], anchorMax=[0.5, 0.3], size=[380, 50])
+comp(reward_text, "Label", text="")
+watch_button = button("Watch", watch, [0.5, 0.8], [0, 0], [200, 50], "Watch")
+comp(services, "connectionChecker", NoInternetCanvas=ref(no_net), WatchAdPanel=ref(watch),
+     rewardAdText=ref(reward_text, "Label"), watchButton=ref(watch_button, "Button"))
+
+# ---------------------------------------------------------------- the town
+
+ground = obj("Ground", pos=[0, -0.5, 30])
+comp(ground, "BoxCollider", size=[240, 1, 240])
+mesh(ground, "Box", [240, 1, 240], [0.33, 0.52, 0.3, 1])
+
+def road(name, pos, size):
+    r = obj(name, pos=pos)
+    mesh(r, "Box", size, [0.22, 0.22, 0.24, 1])
+    stripe = obj("Stripe", parent=r, pos=[0, 0.006, 0])
+    long_side = 0 if size[0] > size[2] else 2
+    ssize = [size[0] * 0.96, 0.01, 0.15] if long_side == 0 else [0.15, 0.01, size[2] * 0.96]
+    mesh(stripe, "Box", ssize, [0.95, 0.85, 0.3, 1])
+    return r
+
+road("MainStreet", [8, 0.005, 35], [8, 0.01, 110])
+road("CrossStreet", [8, 0.005, 40], [90, 0.01, 8])
+road("NorthStreet", [8, 0.005, 74], [90, 0.01, 8])
+
+def building(name, pos, size, color):
+    b = obj(name, pos=[pos[0], size[1] / 2, pos[1]])
+    comp(b, "BoxCollider", size=size)
+    mesh(b, "Box", size, color)
+    roof = obj("Roof", parent=b, pos=[0, size[1] / 2 + 0.15, 0])
+    mesh(roof, "Box", [size[0] + 0.4, 0.3, size[2] + 0.4], [0.35, 0.2, 0.18, 1])
+    return b
+
+for i, (x, z, w, h, d, c) in enumerate([
+        (-12, 28, 9, 8, 10, [0.75, 0.7, 0.62, 1]), (24, 24, 10, 12, 12, [0.62, 0.66, 0.74, 1]),
+        (-14, 52, 12, 10, 14, [0.8, 0.62, 0.5, 1]), (24, 56, 10, 7, 12, [0.7, 0.72, 0.6, 1]),
+        (-30, 82, 14, 14, 10, [0.66, 0.6, 0.7, 1]), (30, 88, 12, 9, 12, [0.74, 0.66, 0.58, 1]),
+        (-32, 40, 10, 6, 10, [0.6, 0.7, 0.66, 1])]):
+    building("Building%d" % i, [x, z], [w, h, d], c)
+
+# The garage: three walls and a roof, open toward the street (+x side).
+garage = obj("Garage", pos=[-1, 0, 4])
+for name, pos, size in [("BackWall", [0, 2, -6], [12, 4, 0.4]), ("LeftWall", [-6, 2, 0], [0.4, 4, 12]),
+                        ("FrontWall", [0, 2, 6], [12, 4, 0.4])]:
+    w = obj(name, parent=garage, pos=pos)
+    comp(w, "BoxCollider", size=size)
+    mesh(w, "Box", size, [0.85, 0.8, 0.7, 1])
+groof = obj("Roof", parent=garage, pos=[0, 4.2, 0])
+mesh(groof, "Box", [12.4, 0.4, 12.4], [0.55, 0.25, 0.2, 1])
+floor = obj("Floor", parent=garage, pos=[0, 0.01, 0])
+mesh(floor, "Box", [12, 0.02, 12], [0.6, 0.6, 0.62, 1])
+sign = obj("GarageSign", parent=garage, pos=[6.3, 4.8, 0], rot=[0, 90, 0])
+comp(sign, "WorldText", text="FOR SALE", size=0.8, color=[1, 0.9, 0.3, 1])
+
+# ---------------------------------------------------------------- the HUD
+
+canvas = obj("Canvas")
+comp(canvas, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
+hud = obj("HUD", parent=canvas)
+cash_text = label("Cash", hud, [0, 0], [20, 20], [200, 36], "0", 26, pivot=[0, 0])
+gear_text = label("Gear", hud, [0, 0], [20, 60], [200, 30], "0", 22, pivot=[0, 0])
+wallet = label("Wallet", hud, [1, 0], [-20, 20], [200, 36], "0$", 26, pivot=[1, 0])
+info_box = ui("PackingBox", hud, [0.5, 0], [0, 20], [360, 90], pivot=[0.5, 0], active=False)
+comp(info_box, "Image", color=[0, 0, 0, 0.55])
+pack_caption = label("Caption", info_box, [0.5, 0], [-40, 12], [220, 30], "", 20, pivot=[0.5, 0])
+pack_seconds = label("Seconds", info_box, [0.5, 0], [100, 12], [60, 30], "", 20, pivot=[0.5, 0])
+pack_bar = ui("Bar", info_box, [0.5, 1], [0, -14], [320, 18], pivot=[0.5, 1])
+comp(pack_bar, "Slider", minValue=0, maxValue=1)
+parking_icon = ui("ParkingIcon", hud, [0.5, 0], [0, 130], [260, 60], pivot=[0.5, 0], active=False)
+comp(parking_icon, "Image", color=[0, 0, 0, 0.55])
+parking_label = label("P", parking_icon, [0, 0.5], [30, 0], [40, 40], "P", 30)
+parking_fill = ui("Fill", parking_icon, [0, 0.5], [60, 0], [180, 20], pivot=[0, 0.5])
+comp(parking_fill, "Image", color=[0.2, 0.85, 0.3, 1], fillAmount=0)
+
+secretary = ui("Secretary", hud, [0.5, 1], [0, -150], [640, 90], pivot=[0.5, 1], active=False)
+comp(secretary, "Image", color=[0.1, 0.12, 0.2, 0.85])
+secretary_text = label("Message", secretary, [0.5, 0.5], [-30, 0], [540, 70], "", 22)
+button("Close", secretary, [1, 0.5], [-30, 0], [50, 50], "OK", [])
+interact = button("Interact", hud, [1, 1], [-70, -200], [120, 120], "USE", [], [0.95, 0.75, 0.2, 0.9], active=False)
+sprint = button("Sprint", hud, [1, 1], [-70, -60], [100, 100], "RUN", [], [1, 1, 1, 0.9])
+shop = ui("ShopPanel", hud, [0.5, 0.5], [0, 0], [460, 260], active=False)
+comp(shop, "Image", color=[0.12, 0.12, 0.16, 0.95])
+label("Text", shop, [0.5, 0.3], [0, 0], [420, 60], "Your hands are full", 24)
+shop_close = button("Close", shop, [0.5, 0.8], [0, 0], [160, 50], "Close", [])
+shop_close["components"][2]["onClick"].append(call(shop, "GameObject", "SetActive", False))
+character_controls = ui("CharacterControls", hud, [0, 1], [110, -110], [180, 180])
+comp(character_controls, "Image", color=[1, 1, 1, 0.15])
+joystick = obj("Joystick", parent=character_controls)
+comp(joystick, "RectLayout", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], size=[70, 70])
+comp(joystick, "Image", color=[1, 1, 1, 0.35])
+vehicle_canvas = ui("VehicleCanvas", hud, [0, 0], [0, 0], [0, 0], active=False, anchor_max=[1, 1])
+exit_button = button("Exit", vehicle_canvas, [1, 1], [-70, -200], [120, 80], "EXIT", [], [0.85, 0.3, 0.25, 0.9])
+lights_button = button("Lights", vehicle_canvas, [1, 1], [-70, -300], [120, 60], "LIGHTS", [])
+
+demo_panel = ui("DemoPanel", hud, [0.5, 0.5], [0, 0], [620, 360], active=False)
+comp(demo_panel, "Image", color=[0.08, 0.1, 0.16, 0.95])
+pages = []
+for i, text in enumerate(["Walk to the computer and press USE to see the orders.",
+                          "Accept an order; packing takes a while (metal shards make it instant).",
+                          "Carry the box to the car, drive to the marked zone and park until the gauge fills."]):
+    p = label("Page%d" % i, demo_panel, [0.5, 0.4], [0, 0], [560, 120], text, 22, active=(i == 0))
+    pages.append(p)
+
+pc_panel = ui("PCPanel", hud, [0.5, 0.5], [0, 0], [700, 420], active=False)
+comp(pc_panel, "Image", color=[0.06, 0.08, 0.12, 0.96])
+label("Title", pc_panel, [0.5, 0], [0, 16], [600, 40], "Orders", 28, pivot=[0.5, 0])
+orders_window = ui("OrdersWindow", pc_panel, [0.5, 0], [0, 70], [660, 300], pivot=[0.5, 0])
+pc_close = button("Close", pc_panel, [1, 0], [-20, 16], [90, 40], "Close", [], pivot=[1, 0])
+pc_close["components"][2]["onClick"].append(call(pc_panel, "GameObject", "SetActive", False))
+help_line = label("Help", hud, [0.5, 1], [0, -12], [900, 24], "", 16, pivot=[0.5, 1])
+
+# ---------------------------------------------------------------- minimap and markers
+
+minimap = obj("Minimap")
+route = comp(minimap, "MinimapRoute", color=[0.2, 0.6, 1, 1])
+minimap_renderer = comp(minimap, "MinimapRenderer")
+markers = obj("HudMarkers")
+comp(markers, "MarkerSystem")
+
+# ---------------------------------------------------------------- the walker
+
+walker = obj("Walker", pos=[1.0, 1.08, 2.0], tag="Player", layer=WALKER)
+comp(walker, "CharacterController", height=2.0, radius=0.45, stepOffset=0.3)
+comp(walker, "Animator", controller={"asset": "data/anim/walker.json"})
+comp(walker, "RigBuilder")
+comp(walker, "PosRotSet", characterController=ref(walker, "CharacterController"))
+comp(walker, "MinimapCamera", height=60, halfWidth=40)
+skins = []
+for i, (shirt, skin_name) in enumerate([([0.2, 0.4, 0.85, 1], "Courier"), ([0.85, 0.3, 0.25, 1], "Driver")]):
+    s = obj("Skin%d" % i, parent=walker, active=False, layer=WALKER)
+    body = obj("Body", parent=s, layer=WALKER)
+    mesh(body, "Capsule", [0.8, 1.9, 0.8], shirt)
+    head = obj("Head", parent=s, pos=[0, 0.75, 0.12], layer=WALKER)
+    mesh(head, "Sphere", [0.42, 0.42, 0.42], [0.95, 0.8, 0.65, 1])
+    hands = obj("HandsRig", parent=s)
+    comp(hands, "Rig", weight=0)
+    boxes = []
+    for b in range(3):
+        m = obj("CarriedBox%d" % b, parent=s, pos=[0, 0.1 + 0.36 * b, 0.55], active=False, layer=WALKER)
+        mesh(m, "Box", [0.5, 0.35, 0.4], [0.7, 0.52, 0.3, 1])
+        boxes.append(m)
+    comp(s, "ActiveCharacter", handsRig=ref(hands, "Rig"), boxInHand=[ref(m) for m in boxes],
+         avatar={"asset": "data/anim/%s-avatar.json" % skin_name.lower()})
+    skins.append(s)
+tps = obj("TpsCamera", parent=walker, pos=[0, 1.2, -3.2], rot=[20, 0, 0])
+comp(tps, "Camera", fieldOfView=60, depth=0)
+click_sound = obj("ClickSound", parent=walker)
+comp(click_sound, "AudioSource", clip={"asset": "data/audio/click.json"})
+comp(walker, "CharacterMover", Controller=ref(walker, "CharacterController"), anim=ref(walker, "Animator"),
+     WalkSpeed=3.0, SprintSpeed=6.0, TurnSmoothTime=0.08, Cam=ref(tps), PlayerSkins=[ref(s) for s in skins],
+     RayDistance=6.5, rayLayer=[USABLE], clickSound=ref(click_sound, "AudioSource"),
+     sprintColor=[1, 0.45, 0.2, 0.95], walkColor=[1, 1, 1, 0.9], sprintImg=ref(sprint, "Image"))
+sprint["components"][2]["onClick"].append(call(walker, "CharacterMover", "SwitchSprint"))
+
+# ---------------------------------------------------------------- the computer and the boxes
+
+computer = obj("Computer", pos=[-4.5, 1.0, 8.5], layer=USABLE)
+comp(computer, "BoxCollider", size=[1.2, 0.8, 0.8])
+mesh(computer, "Box", [1.2, 0.8, 0.8], [0.2, 0.22, 0.25, 1])
+comp(computer, "Outline", enabled=False)
+screen = obj("Screen", parent=computer, pos=[0, 0.7, 0])
+mesh(screen, "Box", [0.9, 0.6, 0.08], [0.3, 0.65, 0.95, 1])
+desk = obj("Desk", pos=[-4.5, 0.3, 8.5])
+comp(desk, "BoxCollider", size=[2.0, 0.6, 1.2])
+mesh(desk, "Box", [2.0, 0.6, 1.2], [0.5, 0.35, 0.2, 1])
+pc_hud = obj("Hud", parent=computer, pos=[0, 1.6, 0])
+comp(pc_hud, "HudMarker", label="Computer", color=[0.3, 0.8, 1, 1])
+comp(computer, "PC", Hud=ref(pc_hud))
+
+templates = obj("Templates", active=False)
+box_template = obj("DeliveryBox", parent=templates, layer=USABLE, rot=[0, 15, 0])
+comp(box_template, "BoxCollider", size=[0.7, 0.5, 0.6])
+mesh(box_template, "Box", [0.7, 0.5, 0.6], [0.75, 0.55, 0.3, 1])
+comp(box_template, "Outline", enabled=False)
+comp(box_template, "DeliverBox")
+comp(box_template, "HudMarker", label="Box", color=[1, 0.8, 0.3, 1])
+
+card = obj("OrderCard", parent=templates)
+comp(card, "RectLayout", anchorMin=[0.5, 0], anchorMax=[0.5, 0], size=[640, 80], pivot=[0.5, 0])
+comp(card, "Image", color=[0.16, 0.2, 0.3, 1])
+card_info = label("Info", card, [0, 0.5], [20, -12], [300, 30], "", 22, pivot=[0, 0.5])
+card_reward = label("Reward", card, [0, 0.5], [20, 16], [300, 26], "", 18, pivot=[0, 0.5])
+card_risk = label("Risk", card, [0.55, 0.5], [0, 0], [160, 30], "", 18)
+accept = button("Accept", card, [1, 0.5], [-20, 0], [140, 50], "Accept", [], [0.2, 0.7, 0.3, 0.95], pivot=[1, 0.5])
+comp(card, "OrderDetails", OrderInfo=ref(card_info, "Label"), reward=ref(card_reward, "Label"),
+     riskStatus=ref(card_risk, "Label"), acceptBtn=ref(accept, "Button"))
+accept["components"][2]["onClick"].append(call(card, "OrderDetails", "AcceptOffer"))
+
+spawns = [obj("BoxSpawn%d" % i, pos=[-3.0 + 1.5 * i, 0.26, 0.0]) for i in range(2)]
+
+# ---------------------------------------------------------------- the car
+
+car = obj("DeliveryCar", pos=[12.5, 0.9, 4.0], layer=USABLE, tag="Player")
+comp(car, "Rigidbody", mass=1200, isKinematic=True)
+# The collider sits on the car's own object: the look ray uses the object of the collider it hits.
+comp(car, "BoxCollider", center=[0, 0.15, 0], size=[1.9, 1.0, 4.4])
+body = obj("Body", parent=car, layer=USABLE, pos=[0, 0.15, 0])
+mesh(body, "Box", [1.9, 1.0, 4.4], [0.95, 0.95, 0.95, 1])
+cab = obj("Cab", parent=car, layer=USABLE, pos=[0, 0.95, 0.9])
+mesh(cab, "Box", [1.8, 0.8, 1.8], [0.3, 0.45, 0.6, 1])
+cargo = obj("Cargo", parent=car, layer=USABLE, pos=[0, 1.0, -1.0])
+mesh(cargo, "Box", [1.9, 0.9, 2.2], [0.9, 0.55, 0.2, 1])
+wheels, models = [], []
+for name, x, z in [("FrontLeft", -0.85, 1.45), ("FrontRight", 0.85, 1.45), ("RearLeft", -0.85, -1.45),
+                   ("RearRight", 0.85, -1.45)]:
+    w = obj(name, parent=car, pos=[x, -0.2, z])
+    comp(w, "WheelCollider", radius=0.36, suspensionDistance=0.25, mass=20)
+    m = obj(name + "Model", parent=car, pos=[x, -0.2, z], rot=[0, 0, 90])
+    mesh(m, "Cylinder", [0.72, 0.25, 0.72], [0.1, 0.1, 0.1, 1])
+    wheels.append(w)
+    models.append(m)
+comp(car, "CarController", wheels=[ref(w, "WheelCollider") for w in wheels], wheelModels=[ref(m) for m in models],
+     motorTorque=1400, maxSteerAngle=30, topSpeed=45, touchControls=ref(vehicle_canvas))
+comp(car, "Outline", enabled=False)
+comp(car, "MinimapCamera", height=80, halfWidth=55)
+comp(car, "HudMarker", label="Car", color=[0.4, 1, 0.5, 1])
+exit_pt = obj("ExitPoint", parent=car, pos=[-2.2, 0.2, 0.5])
+lights = obj("Lights", parent=car, active=False)
+for x in (-0.6, 0.6):
+    l = obj("Lamp", parent=lights, pos=[x, 0.2, 2.22])
+    mesh(l, "Sphere", [0.25, 0.25, 0.1], [1, 1, 0.8, 1])
+comp(car, "Drivable", exitPt=ref(exit_pt), lights=ref(lights))
+chase = obj("ChaseCamera", active=False, pos=[12.5, 4, -4])
+comp(chase, "Camera", fieldOfView=62, depth=1)
+comp(chase, "ChaseCamera", distance=7, height=3, lookHeight=1.2, followTime=0.15)
+exit_button["components"][2]["onClick"].append({"target": 0, "component": "GameManager", "method": "ExitVehicle"})
+lights_button["components"][2]["onClick"].append({"target": 0, "component": "GameManager", "method": "SwitchLights"})
+
+# ---------------------------------------------------------------- delivery points
+
+def delivery_point(name, pos, reward_listeners):
+    p = obj(name, pos=pos, active=False)
+    zone = obj("Zone", parent=p, tag="Finish", pos=[0, 1.5, 0])
+    comp(zone, "BoxCollider", size=[7, 3, 9], isTrigger=True)
+    mark = obj("Mark", parent=p, pos=[0, 0.02, 0])
+    mesh(mark, "Box", [7, 0.02, 9], [0.2, 0.9, 0.4, 0.55])
+    comp(p, "HudMarker", label="Delivery", color=[0.2, 1, 0.4, 1])
+    comp(p, "MinimapItem", color=[0.2, 1, 0.4, 1], size=6)
+    comp(zone, "EventPasser", eventstoPass=reward_listeners)
+    return p
+
+demo_point = delivery_point("DemoDeliveryPoint", [8, 0, 62], [])
+point_east = delivery_point("EastDeliveryPoint", [40, 0, 40], [])
+point_north = delivery_point("NorthDeliveryPoint", [-30, 0, 74], [])
+
+# ---------------------------------------------------------------- levels
+
+levels = []
+for i, start in enumerate([[1.0, 1.08, 2.0], [3.0, 1.08, 2.0], [3.0, 1.08, 3.0]]):
+    lv = obj("Level%d" % i, active=False)
+    sp = obj("Start", parent=lv, pos=start)
+    levels.append((lv, sp))
+
+# ---------------------------------------------------------------- the hub
+
+hub = obj("Hub")
+notification = obj("Notification", parent=hub)
+comp(notification, "AudioSource", clip={"asset": "data/audio/notification.json"})
+orders = [
+    ("data/orders/electronics.json", point_east), ("data/orders/clothes.json", point_north),
+    ("data/orders/parcel.json", point_east),
+]
+comp(hub, "GameManager",
+     ActivePlayer=ref(walker), joystick=ref(joystick), interactionButton=ref(interact, "Button"),
+     Levels=[ref(lv) for lv, _ in levels], GarageTitle=ref(sign, "WorldText"), DemoPanel=ref(demo_panel),
+     Demos=[ref(p) for p in pages], navsystem=ref(markers, "MarkerSystem"),
+     CharacterControls=ref(character_controls), VehicleCanvas=ref(vehicle_canvas), HumanModel=ref(walker),
+     CarCamera=ref(chase, "ChaseCamera"), TpsCamera=ref(tps, "Camera"), VehicleCamera=ref(chase, "Camera"),
+     RouteManager=ref(minimap, "MinimapRoute"), MapRenderer=ref(minimap, "MinimapRenderer"),
+     SecretaryPanel=ref(secretary), SecretaryMessage=ref(secretary_text, "Label"),
+     notificationSound=ref(notification, "AudioSource"), PCPanel=ref(pc_panel), cashText=ref(cash_text, "Label"),
+     gearText=ref(gear_text, "Label"), totalCash=0, totalGear=25, deliveryInfoBox=ref(info_box),
+     box=ref(box_template), packagingText=ref(pack_caption, "Label"), packageTimeText=ref(pack_seconds, "Label"),
+     packFiller=ref(pack_bar, "Slider"), spawnPoints=[ref(s) for s in spawns], demoOrderPoint=ref(demo_point),
+     ShopPanel=ref(shop), parkingIcon=ref(parking_icon), parkingFill=ref(parking_fill, "Image"),
+     parkingDuration=3)
+comp(hub, "CashManager", cashtext=ref(wallet, "Label"))
+comp(hub, "OrderGenerator",
+     demoOrder={"orderData": {"asset": "data/orders/food.json"}, "deliveryPoint": ref(demo_point)},
+     orders=[{"orderData": {"asset": a}, "deliveryPoint": ref(p)} for a, p in orders],
+     OrderPrefab=ref(card, "OrderDetails"), OrdersWindow=ref(orders_window))
+comp(hub, "ConsistentData", Map=ref(minimap, "MinimapRenderer"))
+
+# Now that the hub has an id, point the placeholder listeners at it.
+for b in (exit_button, lights_button):
+    for l in b["components"][2]["onClick"]:
+        if l["target"] == 0:
+            l["target"] = hub["id"]
+
+# Paying out: each zone pays its order's reward; the demo delivery also advances the story
+# and brings the next order.
+demo_point["children"][0]["components"][-1]["eventstoPass"] = [
+    call(hub, "GameManager", "AddCash", 150.0), call(hub, "GameManager", "NextLevel"),
+    call(hub, "OrderGenerator", "GenerateRandomOrder")]
+for p, reward in ((point_east, 260.0), (point_north, 200.0)):
+    p["children"][0]["components"][-1]["eventstoPass"] = [
+        call(hub, "GameManager", "AddCash", reward), call(hub, "OrderGenerator", "GenerateRandomOrder")]
+
+# Level starts: level 0 greets and makes the demo card; later levels make random orders.
+lv0, sp0 = levels[0]
+comp(lv0, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp0),
+     startEvent=[call(hub, "GameManager", "SendSecretaryMessage",
+                      "Welcome to your delivery garage! Use the computer to take your first order."),
+                 call(hub, "GameManager", "ShowDemo"),
+                 call(hub, "OrderGenerator", "GeneratedemoOrder")])
+for lv, sp in levels[1:]:
+    comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
+         startEvent=[call(hub, "GameManager", "SendSecretaryMessage", "New orders are waiting on the computer."),
+                     call(hub, "OrderGenerator", "GenerateRandomOrder"),
+                     call(hub, "OrderGenerator", "GenerateRandomOrder")])
+
+# Demo pages: next and close.
+button("Next", demo_panel, [0.7, 0.85], [0, 0], [140, 50], "Next", [call(hub, "GameManager", "ChangeDemo", 1)])
+button("Done", demo_panel, [0.3, 0.85], [0, 0], [140, 50], "Got it",
+       [call(hub, "GameManager", "SaveDemo"), call(demo_panel, "GameObject", "SetActive", False)])
+secretary["children"][-1]["components"][2]["onClick"].append(call(secretary, "GameObject", "SetActive", False))
+
+scene = {"objects": objects}
+with open(os.path.join(ROOT, "assets", "scenes", "game.json"), "w") as f:
+    json.dump(scene, f, indent=1)
+    f.write("\n")
+with open(os.path.join(ROOT, "assets", "scenes", "build.json"), "w") as f:
+    json.dump({"scenes": [None, None, None, "scenes/game.json"]}, f, indent=2)
+    f.write("\n")
+print("wrote assets/scenes/game.json (%d root objects)" % len(objects))
