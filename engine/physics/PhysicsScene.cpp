@@ -465,6 +465,9 @@ void Scene::RebuildBody(BodyState& b) {
 
     const btTransform pose = ObjectPose(rb.GetTransform()) * b.com;
     body.setCenterOfMassTransform(pose);
+    // A kinematic body's first step derives its velocity from the previous placement: that must
+    // be this one, not the origin it was made at.
+    body.setInterpolationWorldTransform(pose);
     body.setInterpolationLinearVelocity(body.getLinearVelocity());
     body.setInterpolationAngularVelocity(body.getAngularVelocity());
     b.version = rb.GetTransform().Version();

@@ -104,6 +104,23 @@ TEST_F(BodyTest, SwitchingKinematicKeepsThePlace) {
     EXPECT_NEAR(Y(box), held - FallenAfter(10), 2e-3f) << "made dynamic again, it falls from where it was";
 }
 
+TEST_F(BodyTest, AKinematicBodyMadeAwayFromTheOriginStartsAtRestAndFallsFromThereWhenReleased) {
+    GameObject* made = nullptr;
+    {
+        World::LoadScope scope(world); // as a scene file makes it: kinematic before it exists
+        made = &Box("Box", {30, 10, 0});
+        BodyOf(*made).SetKinematic(true);
+    }
+    GameObject& box = *made;
+    Rigidbody& rb = BodyOf(box);
+    Step(1);
+    EXPECT_NEAR(glm::length(rb.Velocity()), 0, 1e-4f) << "no velocity from a move it never made";
+    rb.SetKinematic(false);
+    Step(10);
+    EXPECT_NEAR(Y(box), 10 - FallenAfter(10), 2e-3f);
+    EXPECT_NEAR(box.GetTransform().Position().x, 30, 1e-3f) << "not launched sideways";
+}
+
 TEST_F(BodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     Floor(0);
     auto& pusher = Box("Pusher", {-3, 0.5f, 0});
