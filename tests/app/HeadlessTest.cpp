@@ -8,35 +8,17 @@
 
 #include "app/Headless.h"
 #include "engine/io/Json.h"
+#include "tests/testkit/Run.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {
 
-std::string Source(const std::string& relative) {
-    const char* root = std::getenv("DELIVERY_SOURCE_DIR");
-    return (std::filesystem::path(root ? root : ".") / relative).string();
-}
+using testkit::ReadFile;
+using testkit::RunResult;
+using testkit::Source;
 
-struct RunResult {
-    int code;
-    std::string out, err;
-};
-
-RunResult Headless(std::vector<std::string> args) {
-    args.insert(args.begin(), "delivery-headless");
-    std::vector<const char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int code = app::RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+testkit::RunResult Headless(std::vector<std::string> args) {
+    return testkit::RunMain(app::RunHeadless, "delivery-headless", std::move(args));
 }
 
 TEST(Headless, TheExampleScenePlaysItsLogAndTheScriptedClick) {

@@ -10,28 +10,17 @@
 #include "engine/io/SceneFile.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameTypes.h"
+#include "tests/testkit/Run.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {
 
-std::string Source(const std::string& relative) {
-    const char* root = std::getenv("DELIVERY_SOURCE_DIR");
-    return (std::filesystem::path(root ? root : ".") / relative).string();
-}
+using testkit::ReadFile;
+using testkit::RunResult;
+using testkit::Source;
 
-struct Played {
-    int code;
-    std::string out, err;
-};
-
-Played Play(std::vector<std::string> args) {
-    args.insert(args.begin(), "delivery-headless");
-    std::vector<const char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int code = app::RunHeadless(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
+testkit::RunResult Play(std::vector<std::string> args) {
+    return testkit::RunMain(app::RunHeadless, "delivery-headless", std::move(args));
 }
 
 TEST(ShippedScenes, EverySceneFileLoadsWithoutAnError) {
@@ -55,7 +44,7 @@ TEST(ShippedScenes, EverySceneFileLoadsWithoutAnError) {
 TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStoredLevel) {
     testkit::TempDir dir;
     std::string prefs = dir.File("prefs.db").string();
-    Played first =
+    RunResult first =
         Play({"--build-index", "3", "--assets", Source("assets"), "--autopilot", "--prefs", prefs});
     ASSERT_EQ(first.code, 0) << first.err << first.out;
     // The story in order.
@@ -83,7 +72,7 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
         EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 20) << "25 less 5 for the packing";
         EXPECT_EQ(stored.GetInt("nLevel", -1), 1);
     }
-    Played second =
+    RunResult second =
         Play({"--build-index", "3", "--assets", Source("assets"), "--frames", "60", "--prefs", prefs});
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("[Analytics] Event: 'level_start' | Level: '1'"), std::string::npos)

@@ -10,31 +10,18 @@
 #include "engine/io/SceneFile.h"
 #include "engine/prefs/Prefs.h"
 #include "game/gameplay/level_steps/PointMaker.h"
+#include "tests/testkit/Run.h"
 #include "tests/testkit/TempDir.h"
 #include "tools/SceneTool.h"
 
 namespace {
 
-struct RunResult {
-    int code;
-    std::string out, err;
-};
+using testkit::ReadFile;
+using testkit::RunResult;
+using testkit::Source;
 
-RunResult Tool(std::vector<std::string> args) {
-    args.insert(args.begin(), "delivery-scene-tool");
-    std::vector<const char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    int code = tools::RunSceneTool(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+testkit::RunResult Tool(std::vector<std::string> args) {
+    return testkit::RunMain(tools::RunSceneTool, "delivery-scene-tool", std::move(args));
 }
 
 // The maker holds a box on a shelf and a crate; a box outside it stays. The wallet's cash
