@@ -81,4 +81,19 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
     EXPECT_EQ(second.out.find("Welcome to your delivery garage"), std::string::npos) << "level 0 is done";
 }
 
+TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTime) {
+    testkit::TempDir dir;
+    std::string states[2];
+    for (int run = 0; run < 2; ++run) {
+        std::string dump = dir.File("state" + std::to_string(run) + ".json").string();
+        RunResult r =
+            Play({"--build-index", "3", "--assets", Source("assets"), "--autopilot", "--seed", "7", "--prefs",
+                  dir.File("prefs" + std::to_string(run) + ".db").string(), "--dump-state", dump});
+        ASSERT_EQ(r.code, 0) << r.out;
+        states[run] = ReadFile(dump);
+    }
+    EXPECT_FALSE(states[0].empty());
+    EXPECT_EQ(states[0], states[1]);
+}
+
 } // namespace
