@@ -102,7 +102,7 @@ def button(name, parent, anchor, pos, size, text, listeners=None, color=None, pi
     comp(o, "Button", onClick=listeners or [])
     cap = obj("Caption", parent=o)
     comp(cap, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
-    comp(cap, "Label", text=text)
+    comp(cap, "Label", text=text, alignment="Center")
     return o
 
 
@@ -185,8 +185,10 @@ comp(sign, "WorldText", text="FOR SALE", size=0.8, color=[1, 0.9, 0.3, 1])
 canvas = obj("Canvas")
 comp(canvas, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
 hud = obj("HUD", parent=canvas)
-cash_text = label("Cash", hud, [0, 0], [20, 20], [200, 36], "0", 26, pivot=[0, 0])
-gear_text = label("Gear", hud, [0, 0], [20, 60], [200, 30], "0", 22, pivot=[0, 0])
+label("CashCaption", hud, [0, 0], [20, 16], [120, 20], "CASH", 14, [1, 0.85, 0.3, 1], pivot=[0, 0])
+cash_text = label("Cash", hud, [0, 0], [20, 34], [200, 36], "0", 26, pivot=[0, 0])
+label("GearCaption", hud, [0, 0], [20, 74], [160, 20], "METAL SHARDS", 14, [0.6, 0.85, 1, 1], pivot=[0, 0])
+gear_text = label("Gear", hud, [0, 0], [20, 92], [200, 30], "0", 22, pivot=[0, 0])
 wallet = label("Wallet", hud, [1, 0], [-20, 20], [200, 36], "0$", 26, pivot=[1, 0])
 info_box = ui("PackingBox", hud, [0.5, 0], [0, 20], [360, 90], pivot=[0.5, 0], active=False)
 comp(info_box, "Image", color=[0, 0, 0, 0.55])
@@ -200,12 +202,12 @@ parking_label = label("P", parking_icon, [0, 0.5], [30, 0], [40, 40], "P", 30)
 parking_fill = ui("Fill", parking_icon, [0, 0.5], [60, 0], [180, 20], pivot=[0, 0.5])
 comp(parking_fill, "Image", color=[0.2, 0.85, 0.3, 1], fillAmount=0)
 
-secretary = ui("Secretary", hud, [0.5, 1], [0, -150], [640, 90], pivot=[0.5, 1], active=False)
+secretary = ui("Secretary", hud, [0.5, 0], [0, 20], [640, 90], pivot=[0.5, 0], active=False)
 comp(secretary, "Image", color=[0.1, 0.12, 0.2, 0.85])
 secretary_text = label("Message", secretary, [0.5, 0.5], [-30, 0], [540, 70], "", 22)
 button("Close", secretary, [1, 0.5], [-30, 0], [50, 50], "OK", [])
 interact = button("Interact", hud, [1, 1], [-70, -200], [120, 120], "USE", [], [0.95, 0.75, 0.2, 0.9], active=False)
-sprint = button("Sprint", hud, [1, 1], [-70, -60], [100, 100], "RUN", [], [1, 1, 1, 0.9])
+sprint = button("Sprint", hud, [1, 1], [-70, -60], [100, 100], "RUN", [], [0.2, 0.45, 0.8, 0.9])
 shop = ui("ShopPanel", hud, [0.5, 0.5], [0, 0], [460, 260], active=False)
 comp(shop, "Image", color=[0.12, 0.12, 0.16, 0.95])
 label("Text", shop, [0.5, 0.3], [0, 0], [420, 60], "Your hands are full", 24)
@@ -277,7 +279,7 @@ comp(click_sound, "AudioSource", clip={"asset": "data/audio/click.json"})
 comp(walker, "CharacterMover", Controller=ref(walker, "CharacterController"), anim=ref(walker, "Animator"),
      WalkSpeed=3.0, SprintSpeed=6.0, TurnSmoothTime=0.08, Cam=ref(tps), PlayerSkins=[ref(s) for s in skins],
      RayDistance=6.5, rayLayer=[USABLE], clickSound=ref(click_sound, "AudioSource"),
-     sprintColor=[1, 0.45, 0.2, 0.95], walkColor=[1, 1, 1, 0.9], sprintImg=ref(sprint, "Image"))
+     sprintColor=[1, 0.45, 0.2, 0.95], walkColor=[0.2, 0.45, 0.8, 0.9], sprintImg=ref(sprint, "Image"))
 sprint["components"][2]["onClick"].append(call(walker, "CharacterMover", "SwitchSprint"))
 
 # ---------------------------------------------------------------- the computer and the boxes
