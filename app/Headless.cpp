@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/InputScript.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -116,109 +117,6 @@ Options ParseArgs(int argc, const char* const* argv) {
     return o;
 }
 
-// ---- input script ----
-
-struct ScriptEvent {
-    int frame = 0;    // 1-based frame at whose start the event applies (0: by time)
-    double time = -1; // or: the frame whose real-time span holds this time (s)
-    enum Kind { Axis, Key, KeyboardPress, KeyboardRelease, Click } kind = Axis;
-    std::string name;
-    float value = 0;
-    bool held = false;
-};
-
-std::vector<ScriptEvent> ReadScript(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) throw BadArguments{file + ": the input script cannot be read"};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    auto root = engine::json::Parse(ss.str(), error);
-    if (!root) throw BadArguments{file + ": not valid JSON: " + error};
-    const Value* events = root->Find("events");
-    if (!events || !events->IsArray()) throw BadArguments{file + ": needs \"events\": an array"};
-    std::vector<ScriptEvent> out;
-    for (std::size_t i = 0; i < events->AsArray().size(); ++i) {
-        const Value& e = events->AsArray()[i];
-        std::string where = file + ": event " + std::to_string(i) + ": ";
-        if (!e.IsMembers()) throw BadArguments{where + "must be an object"};
-        ScriptEvent ev;
-        const Value* frame = e.Find("frame");
-        const Value* time = e.Find("time");
-        if (frame && frame->IsInteger() && frame->AsNumber() >= 1) {
-            ev.frame = static_cast<int>(frame->AsNumber());
-        } else if (time && time->IsNumber() && time->AsNumber() >= 0) {
-            ev.time = time->AsNumber();
-        } else {
-            throw BadArguments{where + "needs \"frame\" (1 or more) or \"time\" (seconds)"};
-        }
-        auto text = [&](const Value* v) {
-            if (!v || !v->IsString()) throw BadArguments{where + "names must be texts"};
-            return v->AsString();
-        };
-        if (const Value* a = e.Find("axis")) {
-            ev.kind = ScriptEvent::Axis;
-            ev.name = text(a);
-            const Value* v = e.Find("value");
-            if (!v || !v->IsNumber()) throw BadArguments{where + "an axis needs a number \"value\""};
-            ev.value = static_cast<float>(v->AsNumber());
-        } else if (const Value* k = e.Find("key")) {
-            ev.kind = ScriptEvent::Key;
-            ev.name = text(k);
-            const Value* h = e.Find("held");
-            if (!h || !h->IsBool()) throw BadArguments{where + "a key needs \"held\": true or false"};
-            ev.held = h->AsBool();
-        } else if (const Value* p = e.Find("press")) {
-            ev.kind = ScriptEvent::KeyboardPress;
-            ev.name = text(p);
-        } else if (const Value* r = e.Find("release")) {
-            ev.kind = ScriptEvent::KeyboardRelease;
-            ev.name = text(r);
-        } else if (const Value* c = e.Find("click")) {
-            ev.kind = ScriptEvent::Click;
-            ev.name = text(c);
-        } else {
-            throw BadArguments{where + "needs one of \"axis\", \"key\", \"press\", \"release\", \"click\""};
-        }
-        out.push_back(ev);
-    }
-    return out;
-}
-
-void Apply(engine::World& world, const ScriptEvent& e) {
-    using engine::Input;
-    switch (e.kind) {
-    case ScriptEvent::Axis:
-        Input::SetAxis(e.name, e.value);
-        break;
-    case ScriptEvent::Key:
-        Input::SetKey(e.name, e.held);
-        break;
-    case ScriptEvent::KeyboardPress:
-        Input::KeyboardPress(e.name);
-        break;
-    case ScriptEvent::KeyboardRelease:
-        Input::KeyboardRelease(e.name);
-        break;
-    case ScriptEvent::Click: {
-        // Clicks arrive with the frame's input, at its start.
-        std::string path = e.name;
-        world.Post([&world, path] {
-            engine::GameObject* g = world.FindObject(path);
-            auto* button = g ? g->GetComponent<engine::Button>() : nullptr;
-            if (!button) {
-                engine::Log::Warning("Input script: no button at '" + path + "'");
-                return;
-            }
-            engine::Log::Info("Input script: click '" + path + "'");
-            if (!button->Click())
-                engine::Log::Info("Input script: button '" + path + "' is not clickable now");
-        });
-        break;
-    }
-    }
-}
-
 // ---- state dump ----
 
 Value Vec(const engine::Vec3& v) { return Value::Array{Value(v.x), Value(v.y), Value(v.z)}; }
@@ -270,7 +168,9 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     std::vector<ScriptEvent> script;
     try {
         options = ParseArgs(argc, argv);
-        if (!options.input.empty()) script = ReadScript(options.input);
+        std::string error;
+        if (!options.input.empty() && !ReadInputScript(options.input, script, error))
+            throw BadArguments{error};
     } catch (const BadArguments& bad) {
         err << "delivery-headless: " << bad.reason << "\n" << kUsage;
         return 2;
@@ -334,11 +234,8 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         for (int f = 1; f <= frames; ++f) {
             if (pilot && !pilot->BeforeFrame()) break;
             double frameStart = world.GetTime().realTime;
-            for (const ScriptEvent& e : script) {
-                bool due =
-                    e.frame ? e.frame == f : (e.time >= frameStart && e.time < frameStart + options.dt);
-                if (due) Apply(world, e);
-            }
+            for (const ScriptEvent& e : script)
+                if (e.DueIn(f, frameStart, options.dt)) ApplyScriptEvent(world, e);
             world.Step(options.dt);
         }
         if (pilot && !pilot->Succeeded()) {

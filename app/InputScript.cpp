@@ -1,0 +1,118 @@
+#include "app/InputScript.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/io/Json.h"
+#include "engine/ui/Widgets.h"
+
+namespace app {
+
+namespace {
+struct Bad {
+    std::string reason;
+};
+} // namespace
+
+bool ReadInputScript(const std::string& file, std::vector<ScriptEvent>& out, std::string& error) {
+    using engine::Value;
+    try {
+        std::ifstream in(file);
+        if (!in) throw Bad{file + ": the input script cannot be read"};
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string parseError;
+        auto root = engine::json::Parse(ss.str(), parseError);
+        if (!root) throw Bad{file + ": not valid JSON: " + parseError};
+        const Value* events = root->Find("events");
+        if (!events || !events->IsArray()) throw Bad{file + ": needs \"events\": an array"};
+        std::vector<ScriptEvent> result;
+        for (std::size_t i = 0; i < events->AsArray().size(); ++i) {
+            const Value& e = events->AsArray()[i];
+            std::string where = file + ": event " + std::to_string(i) + ": ";
+            if (!e.IsMembers()) throw Bad{where + "must be an object"};
+            ScriptEvent ev;
+            const Value* frame = e.Find("frame");
+            const Value* time = e.Find("time");
+            if (frame && frame->IsInteger() && frame->AsNumber() >= 1) {
+                ev.frame = static_cast<int>(frame->AsNumber());
+            } else if (time && time->IsNumber() && time->AsNumber() >= 0) {
+                ev.time = time->AsNumber();
+            } else {
+                throw Bad{where + "needs \"frame\" (1 or more) or \"time\" (seconds)"};
+            }
+            auto text = [&](const Value* v) {
+                if (!v || !v->IsString()) throw Bad{where + "names must be texts"};
+                return v->AsString();
+            };
+            if (const Value* a = e.Find("axis")) {
+                ev.kind = ScriptEvent::Axis;
+                ev.name = text(a);
+                const Value* v = e.Find("value");
+                if (!v || !v->IsNumber()) throw Bad{where + "an axis needs a number \"value\""};
+                ev.value = static_cast<float>(v->AsNumber());
+            } else if (const Value* k = e.Find("key")) {
+                ev.kind = ScriptEvent::Key;
+                ev.name = text(k);
+                const Value* h = e.Find("held");
+                if (!h || !h->IsBool()) throw Bad{where + "a key needs \"held\": true or false"};
+                ev.held = h->AsBool();
+            } else if (const Value* p = e.Find("press")) {
+                ev.kind = ScriptEvent::KeyboardPress;
+                ev.name = text(p);
+            } else if (const Value* r = e.Find("release")) {
+                ev.kind = ScriptEvent::KeyboardRelease;
+                ev.name = text(r);
+            } else if (const Value* c = e.Find("click")) {
+                ev.kind = ScriptEvent::Click;
+                ev.name = text(c);
+            } else {
+                throw Bad{where + "needs one of \"axis\", \"key\", \"press\", \"release\", \"click\""};
+            }
+            result.push_back(ev);
+        }
+        out = std::move(result);
+        return true;
+    } catch (const Bad& bad) {
+        error = bad.reason;
+        return false;
+    }
+}
+
+void ApplyScriptEvent(engine::World& world, const ScriptEvent& e) {
+    using engine::Input;
+    switch (e.kind) {
+    case ScriptEvent::Axis:
+        Input::SetAxis(e.name, e.value);
+        break;
+    case ScriptEvent::Key:
+        Input::SetKey(e.name, e.held);
+        break;
+    case ScriptEvent::KeyboardPress:
+        Input::KeyboardPress(e.name);
+        break;
+    case ScriptEvent::KeyboardRelease:
+        Input::KeyboardRelease(e.name);
+        break;
+    case ScriptEvent::Click: {
+        std::string path = e.name;
+        world.Post([&world, path] {
+            engine::GameObject* g = world.FindObject(path);
+            auto* button = g ? g->GetComponent<engine::Button>() : nullptr;
+            if (!button) {
+                engine::Log::Warning("Input script: no button at '" + path + "'");
+                return;
+            }
+            engine::Log::Info("Input script: click '" + path + "'");
+            if (!button->Click())
+                engine::Log::Info("Input script: button '" + path + "' is not clickable now");
+        });
+        break;
+    }
+    }
+}
+
+} // namespace app
