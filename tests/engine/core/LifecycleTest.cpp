@@ -163,6 +163,9 @@ const Case kCases[] = {
       "C:Start", "A:Frame", "C:Frame", "A:Late", "C:Late"}},
 };
 
+// Test names and failure messages show the case's sentence, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class HookOrder : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HookOrder, Journal) {
