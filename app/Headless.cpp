@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Arguments.h"
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
 #include "engine/anim/Animator.h"
@@ -53,19 +54,6 @@ struct Options {
     bool autopilot = false;
     double autopilotTime = 180;
 };
-
-struct BadArguments {
-    std::string reason;
-};
-
-template <class T>
-T Number(const std::string& flag, const std::string& text) {
-    T v{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size())
-        throw BadArguments{flag + " needs a number, not '" + text + "'"};
-    return v;
-}
 
 Options ParseArgs(int argc, const char* const* argv) {
     Options o;

@@ -1,5 +1,6 @@
 #include "app/Window.h"
 
+#include "app/Arguments.h"
 #include "app/Autopilot.h"
 
 #include <algorithm>
@@ -45,19 +46,6 @@ const char* const kUsage =
     "                [--input SCRIPT] [--width W] [--height H] [--offscreen] [--no-sound] [--no-help]\n"
     "                [--hide-zones] [--interact PATH] [--prefs FILE] [--seed N] [--assets DIR]\n"
     "                [--build-list FILE] [--autopilot] [--autopilot-time S]\n";
-
-struct BadArguments {
-    std::string reason;
-};
-
-template <class T>
-T Number(const std::string& flag, const std::string& text) {
-    T v{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size())
-        throw BadArguments{flag + " needs a number, not '" + text + "'"};
-    return v;
-}
 
 // A route's points dropped onto the static ground below them (the ends sit at object centres).
 std::vector<engine::Vec3> OnGround(std::vector<engine::Vec3> points) {
