@@ -2,6 +2,8 @@
 // Command-line helpers shared by the two executables.
 
 #include <charconv>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace app {
@@ -20,5 +22,28 @@ T Number(const std::string& flag, const std::string& text) {
         throw BadArguments{flag + " needs a number, not '" + text + "'"};
     return v;
 }
+
+/// The flags both executables take: what to run, how long, with which store, seed and input.
+struct RunOptions {
+    std::string sceneFile;
+    int buildIndex = -1;
+    int frames = 1;
+    bool framesGiven = false;
+    double dt = 1.0 / 60.0; ///< frame time (s)
+    std::string prefs;
+    std::uint32_t seed = 0;
+    std::string input;
+    std::string assets = "assets";
+    std::string buildList;
+    bool autopilot = false;
+    double autopilotTime = 180; ///< game seconds before the autopilot gives up
+};
+
+/// Reads `flag` into `o` when it is one of the shared flags (`next` gives its value); false for
+/// any other flag. Throws BadArguments for a bad value.
+bool ReadRunFlag(const std::string& flag, const std::function<std::string()>& next, RunOptions& o);
+
+/// The checks on the shared flags that look at more than one of them.
+void CheckRunOptions(const RunOptions& o);
 
 } // namespace app

@@ -39,69 +39,28 @@ const char* const kUsage =
     "                         [--prefs FILE] [--seed N] [--input SCRIPT] [--dump-state FILE]\n"
     "                         [--assets DIR] [--build-list FILE] [--autopilot] [--autopilot-time S]\n";
 
-struct Options {
-    std::string sceneFile;
-    int buildIndex = -1;
-    int frames = 1;
-    double dt = 1.0 / 60.0;
-    std::string prefs;
-    std::uint32_t seed = 0;
-    std::string input;
+struct Options : RunOptions {
     std::string dumpState;
-    std::string assets = "assets";
-    std::string buildList;
-    bool framesGiven = false;
-    bool autopilot = false;
-    double autopilotTime = 180;
 };
 
 Options ParseArgs(int argc, const char* const* argv) {
     Options o;
-    bool haveScene = false;
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         auto next = [&]() -> std::string {
             if (i + 1 >= argc) throw BadArguments{flag + " needs a value"};
             return argv[++i];
         };
-        if (flag == "--scene-file") {
-            o.sceneFile = next();
-            haveScene = true;
-        } else if (flag == "--build-index") {
-            o.buildIndex = Number<int>(flag, next());
-            if (o.buildIndex < 0) throw BadArguments{"--build-index must be 0 or more"};
-            haveScene = true;
-        } else if (flag == "--frames") {
-            o.frames = Number<int>(flag, next());
-            o.framesGiven = true;
-            if (o.frames < 0) throw BadArguments{"--frames must be 0 or more"};
-        } else if (flag == "--dt") {
-            o.dt = Number<double>(flag, next());
-            if (!(o.dt > 0) || o.dt > 10) throw BadArguments{"--dt must be above 0 and at most 10 seconds"};
-        } else if (flag == "--prefs") {
-            o.prefs = next();
-        } else if (flag == "--seed") {
-            o.seed = Number<std::uint32_t>(flag, next());
-        } else if (flag == "--input") {
-            o.input = next();
-        } else if (flag == "--dump-state") {
+        if (ReadRunFlag(flag, next, o)) continue;
+        if (flag == "--dump-state") {
             o.dumpState = next();
-        } else if (flag == "--assets") {
-            o.assets = next();
-        } else if (flag == "--build-list") {
-            o.buildList = next();
-        } else if (flag == "--autopilot") {
-            o.autopilot = true;
-        } else if (flag == "--autopilot-time") {
-            o.autopilotTime = Number<double>(flag, next());
-            if (!(o.autopilotTime > 0)) throw BadArguments{"--autopilot-time must be above 0 seconds"};
         } else {
             throw BadArguments{"unknown argument '" + flag + "'"};
         }
     }
-    if (!haveScene) throw BadArguments{"give --scene-file FILE or --build-index N"};
-    if (!o.sceneFile.empty() && o.buildIndex >= 0)
-        throw BadArguments{"give only one of --scene-file and --build-index"};
+    if (o.sceneFile.empty() && o.buildIndex < 0)
+        throw BadArguments{"give --scene-file FILE or --build-index N"};
+    CheckRunOptions(o);
     return o;
 }
 

@@ -73,22 +73,10 @@ std::optional<WindowOptions> ParseWindowArgs(int argc, const char* const* argv, 
                 if (i + 1 >= argc) throw BadArguments{flag + " needs a value"};
                 return argv[++i];
             };
-            if (flag == "--scene-file") {
-                o.sceneFile = next();
-            } else if (flag == "--build-index") {
-                o.buildIndex = Number<int>(flag, next());
-                if (o.buildIndex < 0) throw BadArguments{"--build-index must be 0 or more"};
-            } else if (flag == "--frames") {
-                o.frames = Number<int>(flag, next());
-                if (o.frames < 1) throw BadArguments{"--frames must be 1 or more"};
-            } else if (flag == "--dt") {
-                o.dt = Number<double>(flag, next());
-                if (!(o.dt > 0) || o.dt > 10)
-                    throw BadArguments{"--dt must be above 0 and at most 10 seconds"};
+            if (ReadRunFlag(flag, next, o)) {
+                if (flag == "--frames" && o.frames < 1) throw BadArguments{"--frames must be 1 or more"};
             } else if (flag == "--screenshot") {
                 o.screenshot = next();
-            } else if (flag == "--input") {
-                o.input = next();
             } else if (flag == "--width" || flag == "--height") {
                 int v = Number<int>(flag, next());
                 if (v < 16 || v > 8192) throw BadArguments{flag + " must be 16 to 8192 pixels"};
@@ -101,27 +89,13 @@ std::optional<WindowOptions> ParseWindowArgs(int argc, const char* const* argv, 
                 o.help = false;
             } else if (flag == "--hide-zones") {
                 o.zones = false;
-            } else if (flag == "--autopilot") {
-                o.autopilot = true;
-            } else if (flag == "--autopilot-time") {
-                o.autopilotTime = Number<double>(flag, next());
-                if (!(o.autopilotTime > 0)) throw BadArguments{"--autopilot-time must be above 0 seconds"};
             } else if (flag == "--interact") {
                 o.interact = next();
-            } else if (flag == "--prefs") {
-                o.prefs = next();
-            } else if (flag == "--seed") {
-                o.seed = Number<std::uint32_t>(flag, next());
-            } else if (flag == "--assets") {
-                o.assets = next();
-            } else if (flag == "--build-list") {
-                o.buildList = next();
             } else {
                 throw BadArguments{"unknown argument '" + flag + "'"};
             }
         }
-        if (!o.sceneFile.empty() && o.buildIndex >= 0)
-            throw BadArguments{"give only one of --scene-file and --build-index"};
+        CheckRunOptions(o);
         if (!o.screenshot.empty() && o.frames == 0) throw BadArguments{"--screenshot needs --frames N"};
     } catch (const BadArguments& bad) {
         error = bad.reason;

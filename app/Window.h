@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Arguments.h"
 #include "app/InputScript.h"
 #include "engine/window/FrameExtras.h"
 
@@ -22,17 +23,12 @@ namespace app {
 
 class Autopilot;
 
-struct WindowOptions {
-    std::string sceneFile;
-    int buildIndex = -1;    ///< -1: the first scene of the build list that exists
-    int frames = 0;         ///< 0: run until the player quits, on the real clock
-    double dt = 1.0 / 60.0; ///< frame time with --frames (s)
+/// The shared run flags (frames 0: run until the player quits, on the real clock; buildIndex -1:
+/// the first scene of the build list that exists) and the window's own.
+struct WindowOptions : RunOptions {
+    WindowOptions() { frames = 0; }
+
     std::string screenshot;
-    std::string input;
-    std::string prefs;
-    std::uint32_t seed = 0;
-    std::string assets = "assets";
-    std::string buildList;
     int width = 1280;
     int height = 720;
     bool offscreen = false;
@@ -41,9 +37,6 @@ struct WindowOptions {
     bool zones = true;
     /// Object path of the button that E clicks; empty = the GameManager's interaction button.
     std::string interact;
-    /// The headless runner's autopilot plays the first delivery (s of game time before it gives up).
-    bool autopilot = false;
-    double autopilotTime = 180;
 };
 
 /// Parses the command line; nothing (and the reason) for bad arguments.
