@@ -4,6 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "game/character/CharacterTypes.h"
 #include "game/gameplay/GameplayTypes.h"
+#include "game/gameplay/LevelStepTypes.h"
 #include "game/services/ServicesTypes.h"
 #include "game/vehicles/VehicleTypes.h"
 #include "packages/Packages.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     RegisterGameplayTypes();
     RegisterCharacterTypes();
     RegisterVehicleTypes();
+    RegisterLevelStepTypes();
 }
 
 } // namespace game

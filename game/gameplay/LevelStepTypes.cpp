@@ -1,0 +1,13 @@
+#include "game/gameplay/LevelStepTypes.h"
+
+#include "game/gameplay/Door.h"
+#include "game/gameplay/GarageDoor.h"
+
+namespace game {
+
+void RegisterLevelStepTypes() {
+    RegisterDoor();
+    RegisterGarageDoor();
+}
+
+} // namespace game
