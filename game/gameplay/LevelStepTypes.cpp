@@ -2,12 +2,14 @@
 
 #include "game/gameplay/Door.h"
 #include "game/gameplay/GarageDoor.h"
+#include "game/gameplay/level_steps/ActionTrigger.h"
 
 namespace game {
 
 void RegisterLevelStepTypes() {
     RegisterDoor();
     RegisterGarageDoor();
+    RegisterLevelStepTriggers();
 }
 
 } // namespace game
