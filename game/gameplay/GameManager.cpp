@@ -185,8 +185,8 @@ void GameManager::RemoveRouteDes() { RouteManager->StopRoute(); }
 void GameManager::SetDemoOrderPoint() { SetRouteDes(demoOrderPoint); }
 
 void RegisterGameManager() {
-    // navsystem, CarCamera and weatherHandler are registered with the subsystems that define
-    // their types (the car switch and the sky).
+    // navsystem, CarCamera, weatherHandler and rainEffect are registered with the subsystems
+    // that own them (the car switch and the sky).
     engine::TypeRegistry::Instance()
         .AddComponent<GameManager, engine::Behaviour>("GameManager")
         .Field("ActivePlayer", &GameManager::ActivePlayer)
@@ -222,7 +222,6 @@ void RegisterGameManager() {
         .Field("parkingIcon", &GameManager::parkingIcon)
         .Field("parkingFill", &GameManager::parkingFill)
         .Field("parkingDuration", &GameManager::parkingDuration)
-        .Field("rainEffect", &GameManager::rainEffect)
         .Method("SendSecretaryMessage", &GameManager::SendSecretaryMessage)
         .Method("NextLevel", &GameManager::NextLevel)
         .Method("SkipLevel", &GameManager::SkipLevel)

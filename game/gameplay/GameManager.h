@@ -158,6 +158,15 @@ public:
     float DoParkingFill();
     // ---- end of carrying boxes, car switch and parking gauge ----
 
+    // ---- day and night (GameManagerWeather.cpp) ----
+    /// Asks weatherHandler to fade to the day sky.
+    void MakeDay();
+    /// Asks weatherHandler to fade to the night sky.
+    void MakeNight();
+    /// Switches rainEffect on (true) or off.
+    void MakeRain(bool b);
+    // ---- end of day and night ----
+
 protected:
     void OnCreate() override;
     void OnStart() override;
@@ -172,5 +181,8 @@ void RegisterGameManager();
 // Carrying boxes, car switch and parking gauge: their operations and the fields navsystem and
 // CarCamera, added to the registered GameManager (call after RegisterGameManager).
 void RegisterGameManagerCar();
+// Day and night: the fields weatherHandler and rainEffect and the operations MakeDay, MakeNight
+// and MakeRain, added to the registered GameManager (call after RegisterGameManager).
+void RegisterGameManagerWeather();
 
 } // namespace game

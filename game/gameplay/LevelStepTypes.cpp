@@ -1,7 +1,9 @@
 #include "game/gameplay/LevelStepTypes.h"
 
 #include "game/gameplay/Door.h"
+#include "game/gameplay/GameManager.h"
 #include "game/gameplay/GarageDoor.h"
+#include "game/gameplay/SkyboxTransition.h"
 #include "game/gameplay/level_steps/ActionTrigger.h"
 
 namespace game {
@@ -10,6 +12,8 @@ void RegisterLevelStepTypes() {
     RegisterDoor();
     RegisterGarageDoor();
     RegisterLevelStepTriggers();
+    RegisterSkyboxTransition();
+    RegisterGameManagerWeather();
 }
 
 } // namespace game
