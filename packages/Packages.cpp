@@ -7,6 +7,7 @@
 #include "packages/hud_markers/HudMarkers.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
+#include "packages/virtual_camera/OrbitalFollow.h"
 
 namespace packages {
 
@@ -18,6 +19,7 @@ void RegisterPackageTypes() {
     event_analytics::RegisterEventAnalyticsTypes();
     car_physics::RegisterCarPhysicsTypes();
     hud_markers::RegisterHudMarkerTypes();
+    virtual_camera::RegisterVirtualCameraOrbitTypes();
 }
 
 } // namespace packages

@@ -1,5 +1,6 @@
 #include "game/gameplay/LevelStepTypes.h"
 
+#include "game/character/CameraHandler.h"
 #include "game/gameplay/Door.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GarageDoor.h"
@@ -14,6 +15,7 @@ void RegisterLevelStepTypes() {
     RegisterLevelStepTriggers();
     RegisterSkyboxTransition();
     RegisterGameManagerWeather();
+    RegisterCameraHandler();
 }
 
 } // namespace game
