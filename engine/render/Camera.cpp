@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RainEffect.h"
 #include "engine/render/RenderSettings.h"
 
 namespace engine {
@@ -34,6 +35,13 @@ void RegisterRenderTypes() {
     r.AddComponent<DirectionalLight, Behaviour>("DirectionalLight")
         .Field("color", &DirectionalLight::color)
         .Field("intensity", &DirectionalLight::intensity);
+    r.AddComponent<RainEffect, Behaviour>("RainEffect")
+        .Field("drops", &RainEffect::drops)
+        .Field("color", &RainEffect::color)
+        .Field("speed", &RainEffect::speed)
+        .Field("length", &RainEffect::length)
+        .Field("slant", &RainEffect::slant)
+        .Field("gloom", &RainEffect::gloom);
 }
 
 } // namespace engine

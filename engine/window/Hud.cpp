@@ -1,4 +1,5 @@
 #include "engine/window/detail/Hud.h"
+#include "engine/window/detail/Rain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,7 @@ int Hud::Draw(World& world, const Vec2& size, const HudState& state, const Frame
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     float scale = UiScale(size);
 
+    DrawRain(dl, world, size);
     DrawWorldTexts(dl, font_, world, size);
     DrawMarkers(dl, font_, world, size, extras.markers, scale);
 
