@@ -13,6 +13,7 @@
 #include "game/character/CharacterMover.h"
 #include "game/gameplay/DeliverBox.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/GarageDoor.h"
 #include "game/gameplay/OrderGenerator.h"
 #include "game/gameplay/PC.h"
 #include "game/vehicles/Drivable.h"
@@ -34,6 +35,10 @@ const char* Name(int state) {
                                   "walking to the box",
                                   "walking to the car",
                                   "driving to the zone",
+                                  "waiting for the story",
+                                  "leaving the car",
+                                  "walking to the garage door",
+                                  "opening the garage door",
                                   "done",
                                   "given up"};
     return names[state];
@@ -52,6 +57,18 @@ void Click(engine::World& world, engine::Button& button) {
         engine::Log::Info("Autopilot: click '" + path + "'");
         if (engine::Button* b = h.Get()) b->Click();
     });
+}
+
+/// Look input that turns the orbit camera toward `to`, as a player swiping the screen would;
+/// returns how far off the camera's yaw still is (degrees).
+float TurnCamera(game::CharacterMover& mover, const Vec3& to) {
+    Vec3 d = to - mover.Cam->Position();
+    d.y = 0;
+    float error = glm::length(d) < 0.5f
+                      ? 0.0f
+                      : math::DeltaAngle(mover.Cam->EulerAngles().y, std::atan2(d.x, d.z) * math::kRad2Deg);
+    Input::SetAxis("Mouse X", std::clamp(error / 30.0f, -1.0f, 1.0f));
+    return error;
 }
 
 /// Axis values that move the walker toward `to`, relative to its camera's yaw.
@@ -83,6 +100,7 @@ void Autopilot::Release() {
     Input::SetAxis("Horizontal", 0);
     Input::SetAxis("Vertical", 0);
     Input::SetAxis("Jump", 0);
+    Input::SetAxis("Mouse X", 0);
 }
 
 bool Autopilot::WalkAndUse(engine::GameObject* target) {
@@ -94,6 +112,12 @@ bool Autopilot::WalkAndUse(engine::GameObject* target) {
         Release();
         Click(world_, button);
         return true;
+    }
+    // Look first, then walk: the look ray goes where the camera looks.
+    if (std::abs(TurnCamera(*mover, target->GetTransform().Position())) > 25) {
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
+        return false;
     }
     SteerWalker(*mover, target->GetTransform().Position());
     return false;
@@ -158,8 +182,9 @@ bool Autopilot::BeforeFrame() {
             Release();
             message_ = "Autopilot: delivery complete";
             engine::Log::Info(message_);
-            state_ = State::Done;
-            return false;
+            Input::SetAxis("Jump", 1); // keep the car standing
+            Enter(State::WaitForStory);
+            break;
         }
         engine::Transform& t = car->GetTransform();
         Vec3 to = zone->GetTransform().Position() - t.Position();
@@ -180,8 +205,58 @@ bool Autopilot::BeforeFrame() {
         }
         break;
     }
+    case State::WaitForStory:
+    case State::LeaveCar:
+    case State::WalkToGarageDoor:
+    case State::OpenGarageDoor:
+        return GarageDoorStages();
     case State::Done:
     case State::GaveUp:
+        break;
+    }
+    return true;
+}
+
+// ---- after the first delivery: the garage door, when the story shows its marker ----
+
+bool Autopilot::GarageDoorStages() {
+    game::GameManager& hub = *game::GameManager::Instance;
+    auto* door = world_.FindObjectOfType<game::GarageDoor>();
+    auto finish = [this](const char* message) {
+        Release();
+        if (*message) {
+            message_ = message;
+            engine::Log::Info(message_);
+        }
+        state_ = State::Done;
+        return false;
+    };
+    switch (state_) {
+    case State::WaitForStory:
+        if (door && door->HUD && door->HUD->ActiveInHierarchy())
+            Enter(State::LeaveCar);
+        else if (world_.GetTime().time - stateSince_ > 2.0)
+            return finish(""); // nothing more asked
+        break;
+    case State::LeaveCar:
+        if (!hub.VehicleCanvas->ActiveInHierarchy()) {
+            Enter(State::WalkToGarageDoor);
+            break;
+        }
+        for (auto* button : hub.VehicleCanvas->GetComponentsInChildren<engine::Button>())
+            if (button->GetGameObject().name == "Exit" && world_.GetTime().time - stateSince_ > 0.5) {
+                Input::SetAxis("Jump", 0);
+                Click(world_, *button);
+                stateSince_ = world_.GetTime().time; // one click, then wait for the walker
+            }
+        break;
+    case State::WalkToGarageDoor:
+        if (door && WalkAndUse(&door->GetGameObject())) Enter(State::OpenGarageDoor);
+        break;
+    case State::OpenGarageDoor:
+        if (door && door->GetGameObject().Layer() == 0) return finish("Autopilot: garage door open");
+        break;
+    default:
         break;
     }
     return true;

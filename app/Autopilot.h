@@ -31,6 +31,11 @@ private:
         WalkToBox,
         WalkToCar,
         Drive,
+        // After the delivery, when the story asks for the garage door:
+        WaitForStory,
+        LeaveCar,
+        WalkToGarageDoor,
+        OpenGarageDoor,
         Done,
         GaveUp,
     };
@@ -38,6 +43,8 @@ private:
     /// Walks toward `target` until the look ray highlights it, then clicks the interaction button.
     bool WalkAndUse(engine::GameObject* target);
     void Release();
+    /// The after-delivery stages (the garage door); false once finished.
+    bool GarageDoorStages();
 
     engine::World& world_;
     double timeLimit_;

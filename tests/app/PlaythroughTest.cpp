@@ -57,6 +57,13 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
         "[Analytics] Event: 'level_start' | Level: '1'",
         "[Analytics] Event: 'level_complete' | Level: '0'",
         "Autopilot: delivery complete",
+        "Secretary: Nice first delivery! Now walk over to our workshop up the street and open its garage "
+        "door.",
+        "Autopilot: click 'Canvas/HUD/VehicleCanvas/Exit'",
+        "Autopilot: walking to the garage door",
+        "[Analytics] Event: 'level_start' | Level: '2'",
+        "[Analytics] Event: 'level_complete' | Level: '1'",
+        "Autopilot: garage door open",
     };
     std::size_t at = 0;
     for (const char* line : inOrder) {
@@ -70,15 +77,30 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
         EXPECT_TRUE(stored.HasKey("CarStarted"));
         EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150) << "the demo order's reward";
         EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 20) << "25 less 5 for the packing";
-        EXPECT_EQ(stored.GetInt("nLevel", -1), 1);
+        EXPECT_EQ(stored.GetInt("nLevel", -1), 2) << "the delivery and the garage door";
+        EXPECT_EQ(stored.GetInt("GarageOpenComplete", -1), 1);
     }
-    RunResult second =
-        Play({"--build-index", "3", "--assets", Source("assets"), "--frames", "60", "--prefs", prefs});
+    std::string dump = dir.File("second.json").string();
+    RunResult second = Play({"--build-index", "3", "--assets", Source("assets"), "--frames", "120", "--prefs",
+                             prefs, "--dump-state", dump});
     ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_NE(second.out.find("[Analytics] Event: 'level_start' | Level: '1'"), std::string::npos)
+    EXPECT_NE(second.out.find("[Analytics] Event: 'level_start' | Level: '2'"), std::string::npos)
         << second.out;
-    EXPECT_NE(second.out.find("Secretary: New orders are waiting on the computer."), std::string::npos);
+    EXPECT_NE(
+        second.out.find(
+            "Secretary: The workshop is open. Step inside and wait on the orange mark until the bar fills."),
+        std::string::npos);
     EXPECT_EQ(second.out.find("Welcome to your delivery garage"), std::string::npos) << "level 0 is done";
+    EXPECT_EQ(second.out.find("level_complete"), std::string::npos)
+        << "the door opens itself, the story stays";
+    // Standing open: turned half a turn about its hinge, which reads back as (0, 180, 180).
+    std::string state = ReadFile(dump);
+    std::size_t door = state.find("\"path\": \"GarageDoor\"");
+    ASSERT_NE(door, std::string::npos);
+    std::size_t rotation = state.find("\"rotation\"", door);
+    std::string angles = state.substr(rotation, state.find(']', rotation) - rotation);
+    std::size_t y = angles.find("180.0");
+    EXPECT_TRUE(y != std::string::npos && angles.find("180.0", y + 1) != std::string::npos) << angles;
 }
 
 TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTime) {

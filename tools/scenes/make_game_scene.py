@@ -250,6 +250,68 @@ minimap_renderer = comp(minimap, "MinimapRenderer")
 markers = obj("HudMarkers")
 comp(markers, "MarkerSystem")
 
+# ---------------------------------------------------------------- level steps: orbit camera, workshop, sky
+
+def add_orbit_camera(walker):
+    """The third-person camera orbiting the walker, turned by look drags (CameraHandler)."""
+    # 3.4 m from a centre just above the walker's middle, 20 degrees up: where the old fixed
+    # camera sat (1.2 m up, 3.2 m behind).
+    cam = obj("TpsCamera", pos=[walker["position"][0], walker["position"][1] + 1.2, walker["position"][2] - 3.2],
+              rot=[20, 0, 0])
+    comp(cam, "Camera", fieldOfView=60, depth=0)
+    comp(cam, "OrbitalFollow", followTarget=ref(walker), targetOffset=[0, 0.035, 0], radius=3.405,
+         horizontalAxis={"value": 0, "minimum": -180, "maximum": 180, "wrap": True},
+         verticalAxis={"value": 20, "minimum": -5, "maximum": 55, "wrap": False})
+    comp(cam, "CameraHandler", orbitalFollow=ref(cam, "OrbitalFollow"), horizontalSpeed=100, verticalSpeed=60,
+         swipeDuration=1.5)
+    return cam
+
+
+def add_workshop():
+    """The workshop beside the street, with a garage door on its north side that swings up."""
+    ws = obj("Workshop", pos=[1, 0, 24])
+    for name, pos, size in [("BackWall", [0, 2, -4], [6.4, 4, 0.4]), ("LeftWall", [-3, 2, 0], [0.4, 4, 8]),
+                            ("RightWall", [3, 2, 0], [0.4, 4, 8])]:
+        w = obj(name, parent=ws, pos=pos)
+        comp(w, "BoxCollider", size=size)
+        mesh(w, "Box", size, [0.78, 0.74, 0.66, 1])
+    roof = obj("Roof", parent=ws, pos=[0, 4.2, 0])
+    mesh(roof, "Box", [6.8, 0.4, 8.4], [0.3, 0.32, 0.38, 1])
+    floor = obj("Floor", parent=ws, pos=[0, 0.01, 0])
+    mesh(floor, "Box", [6, 0.02, 8], [0.55, 0.55, 0.58, 1])
+    sign = obj("Sign", parent=ws, pos=[0, 4.9, 4.3])
+    comp(sign, "WorldText", text="WORKSHOP", size=0.6, color=[0.9, 0.95, 1, 1])
+    comp(sign, "SignBoard")
+    # The door turns about its top edge: its object is the hinge, the panel hangs below it.
+    door = obj("GarageDoor", pos=[1, 4, 28.3], layer=USABLE)
+    comp(door, "BoxCollider", center=[0, -2, 0], size=[5.6, 4, 0.15])
+    panel = obj("Panel", parent=door, pos=[0, -2, 0], layer=USABLE)
+    mesh(panel, "Box", [5.6, 4, 0.15], [0.7, 0.72, 0.76, 1])
+    for y in (-1.2, 0, 1.2):
+        rib = obj("Rib", parent=panel, pos=[0, y, 0.09], layer=USABLE)
+        mesh(rib, "Box", [5.4, 0.12, 0.04], [0.5, 0.52, 0.56, 1])
+    comp(door, "Outline", enabled=False)
+    comp(door, "AudioSource", clip={"asset": "data/audio/door.json"})
+    door_hud = obj("Hud", parent=door, pos=[0, -1.5, 0.4], active=False)
+    comp(door_hud, "HudMarker", label="Garage door", color=[1, 0.6, 0.2, 1])
+    comp(door, "GarageDoor", Openangle=180, duration=1.5, garageAudio=ref(door, "AudioSource"), HUD=ref(door_hud))
+    return door, door_hud
+
+
+def add_sky():
+    """Day and night: the sky fade (its day values are the scene's own look) and the rain."""
+    sky = obj("Sky")
+    comp(sky, "SkyboxTransition", morningSky={"asset": "data/materials/sky-day.json"},
+         nightSky={"asset": "data/materials/sky-night.json"}, transitionDuration=3, dayExposure=1.0,
+         nightExposure=0.3, dayAmbientColor=[0.45, 0.47, 0.52, 1], nightAmbientColor=[0.12, 0.13, 0.22, 1])
+    rain = obj("Rain", active=False)
+    comp(rain, "RainEffect", drops=600)
+    return sky, rain
+
+
+workshop_door, workshop_door_hud = add_workshop()
+sky, rain = add_sky()
+
 # ---------------------------------------------------------------- the walker
 
 walker = obj("Walker", pos=[1.0, 1.08, 2.0], tag="Player", layer=WALKER)
@@ -275,8 +337,7 @@ for i, (shirt, skin_name) in enumerate([([0.2, 0.4, 0.85, 1], "Courier"), ([0.85
     comp(s, "ActiveCharacter", handsRig=ref(hands, "Rig"), boxInHand=[ref(m) for m in boxes],
          avatar={"asset": "data/anim/%s-avatar.json" % skin_name.lower()})
     skins.append(s)
-tps = obj("TpsCamera", parent=walker, pos=[0, 1.2, -3.2], rot=[20, 0, 0])
-comp(tps, "Camera", fieldOfView=60, depth=0)
+tps = add_orbit_camera(walker)
 click_sound = obj("ClickSound", parent=walker)
 comp(click_sound, "AudioSource", clip={"asset": "data/audio/click.json"})
 comp(walker, "CharacterMover", Controller=ref(walker, "CharacterController"), anim=ref(walker, "Animator"),
@@ -378,8 +439,12 @@ point_north = delivery_point("NorthDeliveryPoint", [-30, 0, 74], [])
 
 # ---------------------------------------------------------------- levels
 
+# The level steps' levels, right after the first delivery: the garage door, the workshop wait
+# (a stay zone and a delay) and the night shift.
+LEVEL_STEP_STARTS = [[3.0, 1.08, 2.0], [5.0, 1.08, 31.0], [1.0, 1.08, 2.0]]
+
 levels = []
-for i, start in enumerate([[1.0, 1.08, 2.0], [3.0, 1.08, 2.0], [3.0, 1.08, 3.0]]):
+for i, start in enumerate([[1.0, 1.08, 2.0]] + LEVEL_STEP_STARTS + [[3.0, 1.08, 2.0], [3.0, 1.08, 3.0]]):
     lv = obj("Level%d" % i, active=False)
     sp = obj("Start", parent=lv, pos=start)
     levels.append((lv, sp))
@@ -429,6 +494,68 @@ for p, reward in ((point_east, 260.0), (point_north, 200.0)):
     p["children"][0]["components"][-1]["eventstoPass"] = [
         call(hub, "GameManager", "AddCash", reward), call(hub, "OrderGenerator", "GenerateRandomOrder")]
 
+# ---------------------------------------------------------------- level steps: the story after the first delivery
+
+def game_manager_of(o):
+    return next(c for c in o["components"] if c["type"] == "GameManager")
+
+
+def add_level_step_levels(step_levels):
+    """Level 1 opens the workshop's garage door, level 2 waits in the workshop, level 3 is the
+    night shift that ends at dawn. A level's start event fires only when the scene starts on it,
+    so each level's steps come from a stateTrigger, half a second after the level is switched on
+    (by the story or by the scene's start)."""
+    game_manager_of(hub).update(weatherHandler=ref(sky, "SkyboxTransition"), rainEffect=ref(rain))
+
+    def level(lv, sp, events, delay=0.5):
+        comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
+             startEvent=[])
+        comp(lv, "stateTrigger", onEnableDelay=delay, onEnableEvent=events)
+
+    (door_level, door_start), (wait_level, wait_start), (night_level, night_start) = step_levels
+
+    level(door_level, door_start, [
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "Nice first delivery! Now walk over to our workshop up the street and open its garage door."),
+        call(workshop_door_hud, "GameObject", "SetActive", True),
+        call(hub, "GameManager", "SetRouteDes", ref(workshop_door))])
+
+    # Waiting in the workshop fills a gauge; a short delay later the evening comes.
+    gauge = ui("WorkshopGauge", hud, [0.5, 0], [0, 130], [300, 60], pivot=[0.5, 0], active=False)
+    comp(gauge, "Image", color=[0, 0, 0, 0.55])
+    label("Caption", gauge, [0, 0.5], [60, 0], [100, 30], "Wait", 20)
+    gauge_fill = ui("Fill", gauge, [0, 0.5], [110, 0], [170, 20], pivot=[0, 0.5])
+    comp(gauge_fill, "Image", color=[1, 0.7, 0.2, 1], fillAmount=0)
+    zone = obj("WorkshopZone", parent=wait_level, pos=[1, 1.5, 24.5])
+    comp(zone, "BoxCollider", size=[4, 3, 5], isTrigger=True)
+    mark = obj("Mark", parent=zone, pos=[0, -1.48, 0])
+    mesh(mark, "Box", [4, 0.02, 5], [1, 0.7, 0.2, 0.5])
+    comp(wait_level, "DelayTrigger", delay=3, onDelay=[call(hub, "GameManager", "NextLevel")])
+    comp(zone, "StayTrigger", tagName="Player", waitTime=3, fillImageParent=ref(gauge),
+         fillImage=ref(gauge_fill, "Image"), onWaitComplete=[
+             call(zone, "GameObject", "SetActive", False),
+             call(hub, "GameManager", "SendSecretaryMessage",
+                  "The workshop is ready. It is getting late, the night shift starts soon."),
+             call(wait_level, "DelayTrigger", "CallDelayEvent")])
+    level(wait_level, wait_start, [
+        call(hub, "GameManager", "RemoveRouteDes"),
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "The workshop is open. Step inside and wait on the orange mark until the bar fills.")])
+
+    # Night falls with rain and the night's order comes in; at dawn the day returns.
+    level(night_level, night_start, [
+        call(hub, "GameManager", "MakeNight"),
+        call(hub, "GameManager", "MakeRain", True),
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "Night has fallen and it is raining. A night order is waiting on the computer."),
+        call(hub, "OrderGenerator", "GenerateRandomOrder")])
+    comp(night_level, "stateTrigger", onEnableDelay=90, onEnableEvent=[
+        call(hub, "GameManager", "MakeDay"),
+        call(hub, "GameManager", "MakeRain", False),
+        call(hub, "GameManager", "SendSecretaryMessage", "Good morning! The night shift is over."),
+        call(hub, "GameManager", "NextLevel")])
+
+
 # Level starts: level 0 greets and makes the demo card; later levels make random orders.
 lv0, sp0 = levels[0]
 comp(lv0, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp0),
@@ -436,7 +563,8 @@ comp(lv0, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker
                       "Welcome to your delivery garage! Use the computer to take your first order."),
                  call(hub, "GameManager", "ShowDemo"),
                  call(hub, "OrderGenerator", "GeneratedemoOrder")])
-for lv, sp in levels[1:]:
+add_level_step_levels(levels[1:1 + len(LEVEL_STEP_STARTS)])
+for lv, sp in levels[1 + len(LEVEL_STEP_STARTS):]:
     comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
          startEvent=[call(hub, "GameManager", "SendSecretaryMessage", "New orders are waiting on the computer."),
                      call(hub, "OrderGenerator", "GenerateRandomOrder"),

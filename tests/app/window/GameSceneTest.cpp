@@ -4,6 +4,8 @@
 
 #include "app/Window.h"
 #include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/Window.h"
 #include "tests/testkit/Run.h"
@@ -66,6 +68,66 @@ TEST_F(GameScene, TheSkyIsAboveTheGroundAndTheCashTextIsDrawn) {
     session->GetWorld().FindObject("Canvas/HUD/Cash")->GetComponent<engine::Label>()->text = "";
     session->Draw();
     EXPECT_LT(Count(10, 17, 110, 35, light), text) << "the light pixels came from the label";
+}
+
+/// Mean brightness (0..255, r + g + b over 3) of the pixels where `mask` holds.
+double Brightness(const std::vector<std::uint8_t>& px, const std::vector<bool>& mask) {
+    double sum = 0;
+    int n = 0;
+    for (std::size_t p = 0; p < mask.size(); ++p)
+        if (mask[p]) {
+            sum += (px[p * 4] + px[p * 4 + 1] + px[p * 4 + 2]) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+TEST(GameSceneNight, AtNightTheSkyIsFarDarkerThanByDayAndItRains) {
+    testkit::TempDir dir;
+    std::vector<std::uint8_t> pictures[2];
+    for (int night = 0; night < 2; ++night) {
+        std::string prefs = dir.File("prefs" + std::to_string(night) + ".db").string();
+        if (night) {
+            // A later start on the night level, the garage door already opened.
+            engine::Prefs stored{std::filesystem::path(prefs)};
+            stored.SetInt("nLevel", 3);
+            stored.SetInt("GarageOpenComplete", 1);
+        }
+        app::WindowOptions o;
+        o.buildIndex = 3;
+        o.assets = testkit::Source("assets");
+        o.width = kWidth;
+        o.height = kHeight;
+        o.offscreen = true;
+        o.sound = false;
+        o.prefs = prefs;
+        std::string error;
+        std::unique_ptr<app::Session> session = app::Session::Start(o, error);
+        ASSERT_TRUE(session) << error;
+        // The level's steps start half a second in; the fade takes 3 s: 4 s of quarter frames.
+        for (int i = 0; i < 16; ++i) {
+            session->HandleEvents();
+            session->Simulate(0.25);
+        }
+        session->Draw();
+        pictures[night] = session->GetWindow().ReadPixels();
+        if (night) {
+            EXPECT_NE(session->GetWorld().FindObject("Rain"), nullptr);
+            EXPECT_TRUE(session->GetWorld().FindObject("Rain")->ActiveSelf()) << "it rains at night";
+        }
+    }
+    // Both starts place the walker on the same spot: the day picture's sky pixels are the night
+    // picture's sky too.
+    std::vector<bool> sky(static_cast<std::size_t>(kWidth) * kHeight);
+    int skyPixels = 0;
+    for (std::size_t p = 0; p < sky.size(); ++p) {
+        sky[p] = Sky(pictures[0][p * 4], pictures[0][p * 4 + 1], pictures[0][p * 4 + 2]);
+        skyPixels += sky[p];
+    }
+    ASSERT_GT(skyPixels, 500);
+    double day = Brightness(pictures[0], sky), night = Brightness(pictures[1], sky);
+    EXPECT_GT(day, 150);
+    EXPECT_LT(night, day * 0.4) << "the night sky is far darker than the day's";
 }
 
 } // namespace
