@@ -9,6 +9,7 @@
 #include "app/Window.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/RainEffect.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/Window.h"
@@ -121,6 +122,32 @@ TEST_F(WindowTest, TheSkyFollowsItsMaterialsExposure) {
     Frame();
     Picture();
     ExpectColor(At(320, 50), {51, 77, 102}, 1, "half the day sky");
+}
+
+TEST_F(WindowTest, RainDrawsPaleStreaksOverThePictureWhileItsObjectIsOn) {
+    // A streak (0.9, 0.9, 0.95) at alpha 0.8 over the sky (102, 153, 204) raises its red by
+    // about 0.8 × (230 − 102) = 102. No gloom, so the rest of the picture keeps its colours.
+    Frame();
+    Picture();
+    const std::vector<std::uint8_t> dry = pixels;
+    auto paler = [&](int by) {
+        int n = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+            n += pixels[i] - dry[i] > by;
+        return n;
+    };
+    auto& g = session->GetWorld().CreateObject("Rain");
+    auto& rain = g.AddComponent<engine::RainEffect>();
+    rain.color = {0.9f, 0.9f, 0.95f, 0.8f};
+    rain.gloom = 0;
+    Frame();
+    Picture();
+    EXPECT_GT(paler(60), 1000) << "streaks";
+    EXPECT_LT(paler(60), 640 * 360 / 10) << "streaks, not a veil";
+    g.SetActive(false);
+    Frame();
+    Picture();
+    EXPECT_EQ(paler(0), 0) << "off with its object";
 }
 
 TEST_F(WindowTest, AnEnabledOutlineDrawsAroundItsObject) {
