@@ -8,12 +8,14 @@
 namespace game {
 
 void Door::OpenDoor() {
+    // Every reference is resolved before anything changes.
     engine::Transform& player = *manager->ActivePlayer;
-    anim->SetBool("Close", false);
+    engine::Animator& animator = *anim;
     engine::Vec3 d = forwardRef->Position() - player.Position();
+    animator.SetBool("Close", false);
     // Standing on the reference point gives no direction: that counts as facing it.
     d = glm::length(d) > 0.00001f ? d / glm::length(d) : engine::Vec3{0, 0, 0};
-    anim->Play(glm::dot(d, player.Forward()) < 0 ? "DoorOpenAnimOut" : "DoorOpenAnim");
+    animator.Play(glm::dot(d, player.Forward()) < 0 ? "DoorOpenAnimOut" : "DoorOpenAnim");
 }
 
 void RegisterDoor() {

@@ -57,8 +57,8 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
         "[Analytics] Event: 'level_start' | Level: '1'",
         "[Analytics] Event: 'level_complete' | Level: '0'",
         "Autopilot: delivery complete",
-        "Secretary: Nice first delivery! Now walk over to our workshop up the street and open its garage "
-        "door.",
+        "Secretary: Nice first delivery! Leave the car, walk back down the street to our workshop and open "
+        "its garage door.",
         "Autopilot: click 'Canvas/HUD/VehicleCanvas/Exit'",
         "Autopilot: walking to the garage door",
         "[Analytics] Event: 'level_start' | Level: '2'",

@@ -516,7 +516,7 @@ def add_level_step_levels(step_levels):
 
     level(door_level, door_start, [
         call(hub, "GameManager", "SendSecretaryMessage",
-             "Nice first delivery! Now walk over to our workshop up the street and open its garage door."),
+             "Nice first delivery! Leave the car, walk back down the street to our workshop and open its garage door."),
         call(workshop_door_hud, "GameObject", "SetActive", True),
         call(hub, "GameManager", "SetRouteDes", ref(workshop_door))])
 
