@@ -86,10 +86,9 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
     ASSERT_EQ(second.code, 0) << second.err;
     EXPECT_NE(second.out.find("[Analytics] Event: 'level_start' | Level: '2'"), std::string::npos)
         << second.out;
-    EXPECT_NE(
-        second.out.find(
-            "Secretary: The workshop is open. Step inside and wait on the orange mark until the bar fills."),
-        std::string::npos);
+    EXPECT_NE(second.out.find("Secretary: The garage door is open! Swipe the screen (or drag with the right "
+                              "mouse button) to look around."),
+              std::string::npos);
     EXPECT_EQ(second.out.find("Welcome to your delivery garage"), std::string::npos) << "level 0 is done";
     EXPECT_EQ(second.out.find("level_complete"), std::string::npos)
         << "the door opens itself, the story stays";

@@ -439,9 +439,9 @@ point_north = delivery_point("NorthDeliveryPoint", [-30, 0, 74], [])
 
 # ---------------------------------------------------------------- levels
 
-# The level steps' levels, right after the first delivery: the garage door, the workshop wait
-# (a stay zone and a delay) and the night shift.
-LEVEL_STEP_STARTS = [[3.0, 1.08, 2.0], [5.0, 1.08, 31.0], [1.0, 1.08, 2.0]]
+# The level steps' levels, right after the first delivery: the garage door, looking around (the
+# swipe step), the workshop wait (a stay zone and a delay) and the night shift.
+LEVEL_STEP_STARTS = [[3.0, 1.08, 2.0], [5.0, 1.08, 31.0], [5.0, 1.08, 31.0], [1.0, 1.08, 2.0]]
 
 levels = []
 for i, start in enumerate([[1.0, 1.08, 2.0]] + LEVEL_STEP_STARTS + [[3.0, 1.08, 2.0], [3.0, 1.08, 3.0]]):
@@ -501,8 +501,9 @@ def game_manager_of(o):
 
 
 def add_level_step_levels(step_levels):
-    """Level 1 opens the workshop's garage door, level 2 waits in the workshop, level 3 is the
-    night shift that ends at dawn. A level's start event fires only when the scene starts on it,
+    """Level 1 opens the workshop's garage door, level 2 looks around (the orbit camera's swipe
+    step, which moves the story on by itself), level 3 waits in the workshop, level 4 is the night
+    shift that ends at dawn. A level's start event fires only when the scene starts on it,
     so each level's steps come from a stateTrigger, half a second after the level is switched on
     (by the story or by the scene's start)."""
     game_manager_of(hub).update(weatherHandler=ref(sky, "SkyboxTransition"), rainEffect=ref(rain))
@@ -512,13 +513,19 @@ def add_level_step_levels(step_levels):
              startEvent=[])
         comp(lv, "stateTrigger", onEnableDelay=delay, onEnableEvent=events)
 
-    (door_level, door_start), (wait_level, wait_start), (night_level, night_start) = step_levels
+    (door_level, door_start), (look_level, look_start), (wait_level, wait_start), (night_level, night_start) = \
+        step_levels
 
     level(door_level, door_start, [
         call(hub, "GameManager", "SendSecretaryMessage",
              "Nice first delivery! Leave the car, walk back down the street to our workshop and open its garage door."),
         call(workshop_door_hud, "GameObject", "SetActive", True),
         call(hub, "GameManager", "SetRouteDes", ref(workshop_door))])
+
+    level(look_level, look_start, [
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "The garage door is open! Swipe the screen (or drag with the right mouse button) to look around."),
+        call(tps, "CameraHandler", "CheckSwipeStatus", True)])
 
     # Waiting in the workshop fills a gauge; a short delay later the evening comes.
     gauge = ui("WorkshopGauge", hud, [0.5, 0], [0, 130], [300, 60], pivot=[0.5, 0], active=False)
