@@ -2,13 +2,19 @@
 
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+extern char** environ;
+
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -26,6 +32,7 @@ struct DeviceState {
     const World* probedIn = nullptr;
     double probedAt = 0;
     Reachability probedValue = Reachability::None;
+    Device::UrlLauncher launcher;
 };
 
 DeviceState& State() {
@@ -84,6 +91,63 @@ void Device::SetNetworkProbe(std::function<Reachability()> probe) {
 }
 
 void Device::Reset() { State() = DeviceState{}; }
+
+namespace {
+
+std::vector<pid_t>& Children() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+// Openers exit quickly; their exit status is collected at the next launch.
+void ReapChildren() {
+    auto& kids = Children();
+    std::erase_if(kids, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool LaunchOpener(const std::string& url) {
+    ReapChildren();
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    Children().push_back(pid);
+    return true;
+}
+
+} // namespace
+
+bool IsOpenableUrl(std::string_view url) {
+    if (url.size() > Device::kMaxUrlLength) return false;
+    std::string lower(url.substr(0, 8));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::size_t rest = 0;
+    if (StartsWith(lower, "https://"))
+        rest = 8;
+    else if (StartsWith(lower, "http://"))
+        rest = 7;
+    else
+        return false;
+    if (url.size() == rest) return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool Device::OpenURL(const std::string& url) {
+    if (!IsOpenableUrl(url)) {
+        Log::Warning("Device: not opening '" + url.substr(0, 200) + "': only http and https addresses open");
+        return false;
+    }
+    DeviceState& s = State();
+    bool started = s.launcher ? s.launcher(url) : LaunchOpener(url);
+    if (!started) Log::Warning("Device: could not start the opener for '" + url + "'");
+    return started;
+}
+
+void Device::SetUrlLauncher(UrlLauncher launcher) { State().launcher = std::move(launcher); }
 
 std::optional<std::string> DefaultRouteInterface(std::string_view routeTable) {
     std::istringstream in{std::string(routeTable)};

@@ -1,7 +1,8 @@
 #pragma once
-// Device services: the frame-rate target, the screen sleep time-out and network reachability.
-// Main thread only.
+// Device services: the frame-rate target, the screen sleep time-out, network reachability and
+// opening web pages. Main thread only.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +39,17 @@ public:
     /// Replaces the platform probe (tests); an empty function restores ProbeNetwork.
     static void SetNetworkProbe(std::function<Reachability()> probe);
 
+    /// Starts a program that shows a web page, given the URL; true when it started.
+    using UrlLauncher = std::function<bool(const std::string& url)>;
+    /// Opens `url` with the desktop's opener, started directly (no shell). Only http and https
+    /// URLs of at most kMaxUrlLength characters without blanks or control characters are
+    /// opened; anything else is refused with a warning. True when the launcher started.
+    static bool OpenURL(const std::string& url);
+    /// Replaces the launcher (tests start nothing); an empty function restores the desktop's
+    /// opener (xdg-open).
+    static void SetUrlLauncher(UrlLauncher launcher);
+    static constexpr std::size_t kMaxUrlLength = 2048;
+
     /// Restores every default and forgets the cached probe (between tests).
     static void Reset();
 };
@@ -50,6 +62,8 @@ Reachability ProbeNetwork();
 std::optional<std::string> DefaultRouteInterface(std::string_view routeTable);
 /// Carrier for cellular-modem interfaces ("wwan0", "rmnet0", "ppp0", "ccmni0"), else local network.
 Reachability ReachabilityOfInterface(std::string_view interfaceName);
+/// Whether OpenURL would hand `url` to the launcher.
+bool IsOpenableUrl(std::string_view url);
 /// "none", "carrier" or "local" (case-insensitive) to a reachability; nothing for anything else.
 std::optional<Reachability> ParseReachability(std::string_view text);
 

@@ -13,7 +13,7 @@ namespace engine {
 
 Culture Culture::Invariant() { return Culture{}; }
 
-Culture Culture::DecimalComma() { return Culture{"decimal-comma", ',', '.'}; }
+Culture Culture::DecimalComma() { return Culture{"decimal-comma", ',', '.', "%d.%m.%Y %H:%M:%S"}; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 // Number texts in the device culture. The culture is a setting; the default is invariant.
+// Date-time texts of the culture are in DateTimeText.h.
 
 #include <optional>
 #include <string>
@@ -7,14 +8,16 @@
 
 namespace engine {
 
-/// How numbers (and later dates) are written and read.
+/// How numbers and dates are written and read.
 struct Culture {
     std::string name = "invariant";
     char decimalSeparator = '.';
     char groupSeparator = ',';
+    /// The general date-time form (date library's % fields), to the second.
+    std::string dateTimeFormat = "%m/%d/%Y %H:%M:%S";
 
     static Culture Invariant();
-    /// A decimal-comma culture ("1.234,5").
+    /// A decimal-comma culture ("1.234,5", dates "09.03.2024 18:05:42").
     static Culture DecimalComma();
 
     /// The device culture every number text uses (main thread).
