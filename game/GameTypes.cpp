@@ -3,6 +3,7 @@
 #include "engine/io/EngineTypes.h"
 #include "engine/physics/Physics.h"
 #include "game/character/CharacterTypes.h"
+#include "game/frontend/FrontendTypes.h"
 #include "game/gameplay/GameplayTypes.h"
 #include "game/gameplay/LevelStepTypes.h"
 #include "game/services/ServicesTypes.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes() {
     RegisterCharacterTypes();
     RegisterVehicleTypes();
     RegisterLevelStepTypes();
+    RegisterFrontendTypes();
 }
 
 } // namespace game

@@ -1,0 +1,13 @@
+#include "game/frontend/FrontendTypes.h"
+
+#include "game/frontend/MainMenuManager.h"
+#include "game/frontend/NetDateTime.h"
+
+namespace game {
+
+void RegisterFrontendTypes() {
+    RegisterMainMenuManager();
+    RegisterNetDateTime();
+}
+
+} // namespace game
