@@ -1,5 +1,6 @@
 #include "game/frontend/FrontendTypes.h"
 
+#include "game/frontend/CharacterSel.h"
 #include "game/frontend/MainMenuManager.h"
 #include "game/frontend/NetDateTime.h"
 
@@ -8,6 +9,7 @@ namespace game {
 void RegisterFrontendTypes() {
     RegisterMainMenuManager();
     RegisterNetDateTime();
+    RegisterCharacterSel();
 }
 
 } // namespace game
