@@ -1,8 +1,10 @@
 #include "game/frontend/FrontendTypes.h"
 
 #include "game/frontend/CharacterSel.h"
+#include "game/frontend/GarageName.h"
 #include "game/frontend/MainMenuManager.h"
 #include "game/frontend/NetDateTime.h"
+#include "game/frontend/StoreUpgrades.h"
 
 namespace game {
 
@@ -10,6 +12,8 @@ void RegisterFrontendTypes() {
     RegisterMainMenuManager();
     RegisterNetDateTime();
     RegisterCharacterSel();
+    RegisterStoreUpgrades();
+    RegisterGarageName();
 }
 
 } // namespace game
