@@ -84,6 +84,38 @@ CLIPS = {"click": click, "notification": notification, "footstep": footstep, "do
          "horn": horn}
 
 
+# ---- the garage's background music: short loops whose notes have died away by the loop point
+
+def music(notes, beat):
+    """One note per beat (Hz, 0 = rest), plucked, over a soft bass an octave below the first."""
+    n = int(len(notes) * beat * RATE)
+    out = [0.0] * n
+    for k, freq in enumerate(notes):
+        if not freq:
+            continue
+        start = int(k * beat * RATE)
+        for i in range(int(beat * RATE)):
+            t = i / RATE
+            out[start + i] += 0.4 * math.sin(2 * math.pi * freq * t) * math.exp(-t / 0.12)
+    bass = notes[0] / 2
+    for i in range(n):
+        t = i / RATE
+        # Whole periods over the loop, so the bass also joins cleanly.
+        out[i] += 0.15 * math.sin(2 * math.pi * bass * t) * (0.6 + 0.4 * math.cos(2 * math.pi * t / beat))
+    return out
+
+
+def music_a():
+    return music([220.0, 277.2, 329.6, 440.0, 329.6, 277.2, 246.9, 0], 0.25)
+
+
+def music_b():
+    return music([196.0, 246.9, 293.7, 246.9, 196.0, 0, 293.7, 392.0], 0.25)
+
+
+CLIPS.update({"music-a": music_a, "music-b": music_b})
+
+
 def write(name, samples):
     peak = max(1e-6, max(abs(s) for s in samples))
     scale = min(1.0, 0.9 / peak)

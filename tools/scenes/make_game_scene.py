@@ -583,6 +583,85 @@ button("Done", demo_panel, [0.3, 0.85], [0, 0], [140, 50], "Got it",
        [call(hub, "GameManager", "SaveDemo"), call(demo_panel, "GameObject", "SetActive", False)])
 secretary["children"][-1]["components"][2]["onClick"].append(call(secretary, "GameObject", "SetActive", False))
 
+# ---------------------------------------------------------------- the garage store and the name plate
+
+def garage_upgrades():
+    """Scene objects of the store's upgrades, off until bought or previewed: decor only (no colliders)."""
+    ups = []
+    shelves = obj("UpgradeShelves", parent=garage, active=False)
+    for x in (-4.5, -2.0):
+        rack = obj("Rack", parent=shelves, pos=[x, 1.2, -5.4])
+        mesh(rack, "Box", [2.0, 2.4, 0.6], [0.45, 0.3, 0.2, 1])
+        for level in (0.5, 1.3):
+            crate = obj("Crate", parent=rack, pos=[0, level - 1.2 + 0.2, 0])
+            mesh(crate, "Box", [1.6, 0.35, 0.45], [0.8, 0.6, 0.35, 1])
+    ups.append(("Shelves", 150, [shelves]))
+    bench = obj("UpgradeWorkbench", parent=garage, active=False, pos=[-5.3, 0.5, 1.5])
+    mesh(bench, "Box", [1.0, 1.0, 2.6], [0.5, 0.4, 0.3, 1])
+    vice = obj("Tools", parent=bench, pos=[0, 0.6, 0.4])
+    mesh(vice, "Box", [0.4, 0.2, 0.6], [0.3, 0.32, 0.36, 1])
+    ups.append(("Workbench", 300, [bench]))
+    neon = obj("UpgradeNeon", parent=garage, active=False)
+    for z in (-3.0, 3.0):
+        strip = obj("Strip", parent=neon, pos=[0, 3.9, z])
+        mesh(strip, "Box", [9.0, 0.08, 0.12], [0.3, 1.0, 0.9, 1])
+    ups.append(("Neon lights", 500, [neon]))
+    plants = obj("UpgradePlants", parent=garage, active=False)
+    for x, z in ((-5.3, 5.3), (4.8, 5.3), (4.8, -5.3)):
+        pot = obj("Pot", parent=plants, pos=[x, 0.3, z])
+        mesh(pot, "Cylinder", [0.5, 0.6, 0.5], [0.6, 0.3, 0.2, 1])
+        leaves = obj("Leaves", parent=pot, pos=[0, 0.6, 0])
+        mesh(leaves, "Sphere", [0.8, 0.8, 0.8], [0.2, 0.6, 0.25, 1])
+    ups.append(("Plants", 0, [plants]))
+    return ups
+
+
+def garage_store():
+    """The store panel (opened from the HUD), its upgrades, the music switch and the garage name field."""
+    music = obj("GarageMusic", parent=garage, pos=[0, 2, 0])
+    comp(music, "AudioSource", loop=True, volume=0.35)
+    store_object = obj("GarageStore")
+    panel = ui("StorePanel", canvas, [0.5, 0.5], [0, 0], [640, 470], active=False)
+    comp(panel, "Image", color=[0.08, 0.1, 0.16, 0.96])
+    label("Title", panel, [0.5, 0], [0, 14], [600, 40], "Garage store", 28, pivot=[0.5, 0])
+    ups = garage_upgrades()
+    buttons = []
+    for i, (name, price, _) in enumerate(ups):
+        b = ui("Upgrade%d" % i, panel, [0, 0], [30, 70 + 72 * i], [300, 64], pivot=[0, 0])
+        comp(b, "Image", color=[1, 1, 1, 1])
+        comp(b, "Button", onClick=[])
+        cap = obj("Caption", parent=b)
+        comp(cap, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
+        comp(cap, "Label", text=name, fontSize=26, alignment="Center", color=[0, 0, 0, 1])
+        buttons.append((b, name, price))
+    buy = button("Buy", panel, [0, 0], [30, 370], [300, 56], "Buy", [], [0.2, 0.7, 0.3, 0.95], pivot=[0, 0])
+    label("MusicCaption", panel, [1, 0], [-170, 70], [280, 30], "Music", 22, pivot=[0.5, 0])
+    label("NameCaption", panel, [1, 0], [-170, 190], [280, 30], "Garage name", 22, pivot=[0.5, 0])
+    field = ui("NameField", panel, [1, 0], [-170, 226], [280, 48], pivot=[0.5, 0])
+    comp(field, "InputField", placeholder="Type a name", characterLimit=24)
+    save = button("Save", panel, [1, 0], [-170, 286], [160, 50], "Save", [], pivot=[0.5, 0])
+    button("Close", panel, [1, 1], [-20, -20], [120, 44], "Close", [call(panel, "GameObject", "SetActive", False)],
+                   pivot=[1, 1])
+    button("StoreButton", hud, [0, 0], [20, 134], [120, 44], "STORE",
+                    [call(panel, "GameObject", "SetActive", True)], [0.55, 0.35, 0.85, 0.9], pivot=[0, 0])
+    prev_song = button("PrevMusic", panel, [1, 0], [-270, 110], [60, 50], "<", [], pivot=[0.5, 0])
+    next_song = button("NextMusic", panel, [1, 0], [-70, 110], [60, 50], ">", [], pivot=[0.5, 0])
+    prev_song["components"][2]["onClick"].append(call(store_object, "StoreUpgrades", "ChangeBGM", -1))
+    next_song["components"][2]["onClick"].append(call(store_object, "StoreUpgrades", "ChangeBGM", 1))
+    comp(store_object, "StoreUpgrades",
+         Upgrades=[{"name": n, "price": p, "Objects": [ref(o) for o in objs]} for n, p, objs in ups],
+         upgradeButtons=[ref(b, "Button") for b, _, _ in buttons],
+         SelectionImages=[ref(b, "Image") for b, _, _ in buttons],
+         SelectionColor=[0.95, 0.6, 0.15, 1], BuyButton=ref(buy, "Button"),
+         BGMclips=[{"asset": "data/audio/music-a.json"}, {"asset": "data/audio/music-b.json"}],
+         Bgm=ref(music, "AudioSource"))
+    comp(sign, "GarageName", NamePlate=ref(sign, "WorldText"), inputArea=ref(field, "InputField"),
+         saveButton=ref(save, "Button"))
+    save["components"][2]["onClick"].append(call(sign, "GarageName", "SaveGarageName"))
+
+
+garage_store()
+
 scene = {"objects": objects}
 with open(os.path.join(ROOT, "assets", "scenes", "game.json"), "w") as f:
     json.dump(scene, f, indent=1)
