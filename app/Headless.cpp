@@ -19,10 +19,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/io/Json.h"
 #include "engine/io/SceneFile.h"
 #include "engine/math/Random.h"
+#include "engine/net/WebRequest.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
@@ -141,6 +143,23 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     engine::AssetDatabase::SetRoot(options.assets);
     engine::Prefs::SetCurrent(std::make_unique<engine::Prefs>(
         options.prefs.empty() ? engine::Prefs::DefaultPath() : std::filesystem::path(options.prefs)));
+
+    // Headless runs are repeatable: a web reply always reaches its task in the next frame, and
+    // links are logged instead of opened.
+    struct WebAndLinks {
+        bool waited = engine::WebSettings::Current().waitForReplies;
+        WebAndLinks() {
+            engine::WebSettings::Current().waitForReplies = true;
+            engine::Device::SetUrlLauncher([](const std::string& url) {
+                engine::Log::Info("Open URL: " + url);
+                return true;
+            });
+        }
+        ~WebAndLinks() {
+            engine::WebSettings::Current().waitForReplies = waited;
+            engine::Device::SetUrlLauncher({});
+        }
+    } webAndLinks;
 
     int code = 0;
     {
