@@ -15,6 +15,9 @@
 #include "engine/ui/Widgets.h"
 #include "game/frontend/MainMenuManager.h"
 #include "game/frontend/NetDateTime.h"
+#include "game/services/AdManager.h"
+#include "game/services/connectionChecker.h"
+#include "packages/ad_mediation/AdMediation.h"
 #include "tests/game/frontend/FrontendFixture.h"
 
 using engine::Color;
@@ -347,6 +350,44 @@ TEST_F(DailyReward, TheLinksOpenTheirAddresses) {
     EXPECT_EQ(openedUrls,
               (std::vector<std::string>{"https://example.org/privacy", "https://example.org/store"}));
     EXPECT_EQ(Lines(LogLevel::Warning).size(), 1u) << "the file address is refused";
+}
+
+TEST_F(DailyReward, TheMenuAsksTheAdsFacadeForAnInterstitialAndHidesTheMediumRectangle) {
+    auto settings = std::make_shared<packages::ad_mediation::AdMediationSettings>();
+    settings->managerIds = {"test-manager"};
+    settings->initDelaySeconds = 5;
+    packages::ad_mediation::AdMediation::UseSettings(settings);
+    {
+        engine::World::LoadScope scope(world());
+        world().CreateObject("Ads").AddComponent<game::AdManager>();
+    }
+    BuildMenu(world());
+    Frames(1);
+    // The SDK is still starting: the interstitial is refused, hiding a view that does not exist
+    // yet says nothing.
+    EXPECT_EQ(Lines(LogLevel::Warning), std::vector<std::string>{"[AdManager] Not initialized yet."});
+    EXPECT_EQ(Lines(LogLevel::Error), std::vector<std::string>{});
+    NewWorld();
+    packages::ad_mediation::AdMediation::Reset();
+}
+
+TEST_F(DailyReward, TheWatchAdPanelShowsTheBindingsText) {
+    engine::GameObject* panel = nullptr;
+    engine::Label* text = nullptr;
+    {
+        engine::World::LoadScope scope(world());
+        auto& services = world().CreateObject("Services");
+        auto& checker = services.AddComponent<game::connectionChecker>();
+        panel = &world().CreateObject("WatchAdPanel", &services.GetTransform());
+        panel->SetActive(false);
+        text = &world().CreateObject("RewardText", &panel->GetTransform()).AddComponent<engine::Label>();
+        checker.WatchAdPanel = panel;
+        checker.rewardAdText = text;
+    }
+    MenuScene s = BuildMenu(world());
+    s.menu->ShowWatchAdPanel("Watch a video for 100$");
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(text->text, "Watch a video for 100$");
 }
 
 TEST_F(DailyReward, WithoutTheAdsFacadeTheMenuStartsWithAnErrorInsteadOfACrash) {
