@@ -1,5 +1,8 @@
 #include "engine/text/Pattern.h"
 
+// g++ 12 warns falsely inside <regex> at -O1 with the sanitizers (std::function in its NFA).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
 namespace engine::text {
@@ -13,3 +16,5 @@ std::string FirstMatch(std::string_view text, const std::string& pattern) {
 }
 
 } // namespace engine::text
+
+#pragma GCC diagnostic pop
