@@ -1,7 +1,10 @@
 #include "tests/server/TestServer.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -135,5 +138,63 @@ int TestServer::RequestCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->requests;
 }
+
+// ---- the self-signed HTTPS server ----
+
+struct TlsTestServer::Impl {
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<int> requests{0};
+
+    Impl() {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        if (!key || !cert) throw std::runtime_error("TlsTestServer: no key or certificate");
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_sign(cert, key, EVP_sha256());
+        server = std::make_unique<httplib::SSLServer>(cert, key);
+        if (!server->is_valid()) throw std::runtime_error("TlsTestServer: the TLS context was refused");
+    }
+    ~Impl() {
+        server.reset();
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+};
+
+TlsTestServer::TlsTestServer() : impl_(std::make_unique<Impl>()) {
+    Impl& s = *impl_;
+    s.server->Get("/api/ip", [&s](const httplib::Request&, httplib::Response& res) {
+        ++s.requests;
+        res.set_content(TestServer::TimeReply(engine::DateTime{1710007542}, 1), "application/json");
+    });
+    s.port = s.server->bind_to_any_port("127.0.0.1");
+    if (s.port <= 0) throw std::runtime_error("TlsTestServer: no free port on 127.0.0.1");
+    s.thread = std::thread([&s] { s.server->listen_after_bind(); });
+    while (!s.server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TlsTestServer::~TlsTestServer() {
+    impl_->server->stop();
+    if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+std::string TlsTestServer::Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(impl_->port) + path;
+}
+
+int TlsTestServer::RequestCount() const { return impl_->requests; }
 
 } // namespace testkit

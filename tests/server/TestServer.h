@@ -52,4 +52,22 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+/// An HTTPS server on 127.0.0.1 (a free port) whose certificate is self-signed, made when it
+/// starts: no certificate store trusts it. Answers "/api/ip" as TestServer does.
+class TlsTestServer {
+public:
+    TlsTestServer();
+    ~TlsTestServer();
+    TlsTestServer(const TlsTestServer&) = delete;
+    TlsTestServer& operator=(const TlsTestServer&) = delete;
+
+    /// "https://127.0.0.1:port" + path.
+    std::string Url(const std::string& path) const;
+    int RequestCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 } // namespace testkit

@@ -122,6 +122,15 @@ TEST_F(Web, OnlyHttpsIsRequestedUnlessPlainHttpIsAllowedForTests) {
     }
 }
 
+TEST_F(Web, AServerWhoseCertificateNoStoreTrustsIsRefused) {
+    testkit::TlsTestServer tls;
+    WebReply r = engine::HttpGet(tls.Url("/api/ip"), WebSettings{});
+    EXPECT_EQ(r.result, WebResult::ConnectionError);
+    EXPECT_TRUE(Contains(r.error, "certificate")) << r.error;
+    EXPECT_EQ(r.body, "");
+    EXPECT_EQ(tls.RequestCount(), 0) << "the request never reached the handler";
+}
+
 TEST_F(Web, NothingListeningIsAConnectionError) {
     std::string url;
     {
