@@ -91,6 +91,9 @@ Value DumpState(engine::World& world) {
             } else if (auto* s = dynamic_cast<engine::Slider*>(c.get())) {
                 w.Set("type", "Slider");
                 w.Set("value", s->Value());
+            } else if (auto* f = dynamic_cast<engine::InputField*>(c.get())) {
+                w.Set("type", "InputField");
+                w.Set("text", f->text);
             } else if (auto* b = dynamic_cast<engine::Button*>(c.get())) {
                 w.Set("type", "Button");
                 w.Set("interactable", b->interactable);

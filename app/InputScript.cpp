@@ -69,8 +69,16 @@ bool ReadInputScript(const std::string& file, std::vector<ScriptEvent>& out, std
             } else if (const Value* c = e.Find("click")) {
                 ev.kind = ScriptEvent::Click;
                 ev.name = text(c);
+            } else if (const Value* t = e.Find("text")) {
+                ev.kind = ScriptEvent::Type;
+                ev.text = text(t);
+                if (ev.text.size() > kMaxTypedText)
+                    throw Bad{where + "a typed text may hold at most " + std::to_string(kMaxTypedText) +
+                              " bytes"};
+                ev.name = text(e.Find("into"));
             } else {
-                throw Bad{where + "needs one of \"axis\", \"key\", \"press\", \"release\", \"click\""};
+                throw Bad{where +
+                          "needs one of \"axis\", \"key\", \"press\", \"release\", \"click\", \"text\""};
             }
             result.push_back(ev);
         }
@@ -109,6 +117,21 @@ void ApplyScriptEvent(engine::World& world, const ScriptEvent& e) {
             engine::Log::Info("Input script: click '" + path + "'");
             if (!button->Click())
                 engine::Log::Info("Input script: button '" + path + "' is not clickable now");
+        });
+        break;
+    }
+    case ScriptEvent::Type: {
+        std::string path = e.name, typed = e.text;
+        world.Post([&world, path, typed] {
+            engine::GameObject* g = world.FindObject(path);
+            auto* field = g ? g->GetComponent<engine::InputField>() : nullptr;
+            if (!field) {
+                engine::Log::Warning("Input script: no input field at '" + path + "'");
+                return;
+            }
+            engine::Log::Info("Input script: type '" + typed + "' into '" + path + "'");
+            if (!field->Type(typed))
+                engine::Log::Info("Input script: field '" + path + "' takes no typing now");
         });
         break;
     }

@@ -4,12 +4,34 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/text/Utf16.h"
 
 namespace engine {
 
 bool Button::Click() {
     if (!interactable || !IsActiveAndEnabled()) return false;
     onClick.Invoke();
+    return true;
+}
+
+bool InputField::Type(std::string_view utf8) {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    std::string add;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) add += c;
+    if (characterLimit > 0) {
+        std::size_t room = static_cast<std::size_t>(characterLimit);
+        std::size_t have = text::CountCharacters(text);
+        while (!add.empty() && have + text::CountCharacters(add) > room)
+            text::PopCharacter(add);
+    }
+    text += add;
+    return true;
+}
+
+bool InputField::Backspace() {
+    if (!interactable || !IsActiveAndEnabled()) return false;
+    text::PopCharacter(text);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // UI widgets are components that hold state; the window draws them, tests read them.
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
@@ -86,6 +87,13 @@ public:
     bool interactable = true;
     /// Most characters kept (0 = no limit).
     int characterLimit = 0;
+
+    /// Typing from a keyboard (the window's, or an input script's): appends the text's
+    /// characters up to the limit, without control characters. Only while the field is active
+    /// in hierarchy, enabled and interactable; returns whether it took the text.
+    bool Type(std::string_view utf8);
+    /// Drops the last character, under the same conditions.
+    bool Backspace();
 };
 
 /// Registers the widgets for scene files.

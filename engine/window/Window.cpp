@@ -68,22 +68,6 @@ bool HaveDisplay() {
     return (x && *x) || (w && *w);
 }
 
-// Drops the last UTF-8 character.
-void PopCharacter(std::string& s) {
-    while (!s.empty()) {
-        unsigned char c = static_cast<unsigned char>(s.back());
-        s.pop_back();
-        if ((c & 0xC0) != 0x80) break;
-    }
-}
-
-std::size_t CountCharacters(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 } // namespace
 
 struct Window::Impl {
@@ -162,7 +146,7 @@ struct Window::Impl {
             return;
         }
         if (InputField* field = hudState.focused.Get()) {
-            if (name == "Backspace") PopCharacter(field->text);
+            if (name == "Backspace") field->Backspace();
             if (name == "Return" || name == "Escape" || name == "Tab") Unfocus();
             return;
         }
@@ -171,15 +155,7 @@ struct Window::Impl {
     }
 
     void Text(const char* utf8) {
-        InputField* field = hudState.focused.Get();
-        if (!field || !field->interactable) return;
-        std::string add = utf8;
-        if (field->characterLimit > 0) {
-            while (!add.empty() && CountCharacters(field->text) + CountCharacters(add) >
-                                       static_cast<std::size_t>(field->characterLimit))
-                PopCharacter(add);
-        }
-        field->text += add;
+        if (InputField* field = hudState.focused.Get()) field->Type(utf8);
     }
 
     void Push(SDL_Event e) {

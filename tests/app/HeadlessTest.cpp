@@ -95,6 +95,35 @@ TEST(Headless, TheWalkerWalksToTheComputerAndOpensItThroughTheInteractionButton)
     }
 }
 
+TEST(Headless, ScriptedTypingFillsTheFieldAtItsPathAsAKeyboardWould) {
+    testkit::TempDir dir;
+    std::ofstream(dir.File("scene.json")) << R"({"objects": [{"name": "Canvas", "children": [
+        {"name": "Offer", "components": [{"type": "InputField", "characterLimit": 8}]},
+        {"name": "Hidden", "active": false, "components": [{"type": "InputField"}]}]}]})";
+    std::ofstream(dir.File("script.json")) << R"({"events": [
+        {"frame": 2, "text": "Gr\u00fc\u00dfe ", "into": "Canvas/Offer"},
+        {"frame": 3, "text": "\ud83d\ude00 and more", "into": "Canvas/Offer"},
+        {"frame": 3, "text": "1", "into": "Canvas/Hidden"},
+        {"frame": 4, "text": "1", "into": "Canvas/Nowhere"}]})";
+    RunResult r = Headless({"--scene-file", dir.File("scene.json").string(), "--frames", "5", "--input",
+                            dir.File("script.json").string(), "--prefs", dir.File("p.db").string(),
+                            "--dump-state", dir.File("state.json").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("field 'Canvas/Hidden' takes no typing now"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no input field at 'Canvas/Nowhere'"), std::string::npos) << r.out;
+    std::string error;
+    auto state = engine::json::Parse(ReadFile(dir.File("state.json")), error);
+    ASSERT_TRUE(state) << error;
+    std::map<std::string, std::string> texts;
+    for (const auto& o : state->Find("objects")->AsArray())
+        if (const engine::Value* w = o.Find("widgets"))
+            texts[o.Find("path")->AsString()] = w->AsArray()[0].Find("text")->AsString();
+    EXPECT_EQ(texts["Canvas/Offer"], "Gr\xC3\xBC\xC3\x9F"
+                                     "e \xF0\x9F\x98\x80 ")
+        << "eight characters at most";
+    EXPECT_EQ(texts["Canvas/Hidden"], "");
+}
+
 struct BadRun {
     const char* name;
     std::vector<std::string> args;
@@ -106,6 +135,7 @@ TEST(Headless, BadArgumentsAndFilesExitWithTwoAndSayWhy) {
     std::ofstream(dir.File("broken.json")) << R"({"objects": [{"id": 7, "name": "Gauge",
         "components": [{"type": "Image", "fillAmount": "full"}]}]})";
     std::ofstream(dir.File("script.json")) << R"({"events": [{"frame": 0, "click": "X"}]})";
+    std::ofstream(dir.File("typing.json")) << R"({"events": [{"frame": 1, "text": "500"}]})";
     std::string prefs = dir.File("p.db").string();
     const BadRun cases[] = {
         {"no scene at all", {"--frames", "3"}, "--scene-file"},
@@ -120,6 +150,9 @@ TEST(Headless, BadArgumentsAndFilesExitWithTwoAndSayWhy) {
         {"a script event without a frame",
          {"--scene-file", Source("docs/example-scene.json"), "--input", dir.File("script.json").string()},
          "event 0"},
+        {"typed text without the field it goes into",
+         {"--scene-file", Source("docs/example-scene.json"), "--input", dir.File("typing.json").string()},
+         "names must be texts"},
         {"a build index without a list",
          {"--build-index", "3", "--assets", dir.Path().string(), "--prefs", prefs},
          "build.json"},

@@ -41,3 +41,49 @@ TEST(Widgets, ASliderKeepsItsValueWithinItsRange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Widgets, TypingIntoAFieldKeepsWholeCharactersWithinItsLimit) {
+    struct Case {
+        const char* name;
+        int limit;
+        std::string typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"text is appended as typed", 0, "500", "12500"},
+        {"control characters are not typed", 0, "5\n0\t0", "12500"},
+        {"the limit keeps whole characters", 4, "\xC3\xA9\xC3\xA9\xC3\xA9", "12\xC3\xA9\xC3\xA9"},
+        {"a character outside the basic plane counts once", 3,
+         "\xF0\x9F\x98\x80"
+         "x",
+         "12\xF0\x9F\x98\x80"},
+        {"a full field takes nothing more", 2, "9", "12"},
+    };
+    World w;
+    auto& field = w.CreateObject("Offer").AddComponent<InputField>();
+    for (const auto& c : cases) {
+        field.text = "12";
+        field.characterLimit = c.limit;
+        EXPECT_TRUE(field.Type(c.typed)) << c.name;
+        EXPECT_EQ(field.text, c.expected) << c.name;
+    }
+}
+
+TEST(Widgets, AHiddenOrLockedFieldTakesNoTyping) {
+    World w;
+    auto& field = w.CreateObject("Offer").AddComponent<InputField>();
+    field.interactable = false;
+    EXPECT_FALSE(field.Type("1"));
+    EXPECT_FALSE(field.Backspace());
+    field.interactable = true;
+    field.GetGameObject().SetActive(false);
+    EXPECT_FALSE(field.Type("1"));
+    field.GetGameObject().SetActive(true);
+    EXPECT_TRUE(field.Type("1\xC3\xA9"));
+    EXPECT_TRUE(field.Backspace());
+    EXPECT_EQ(field.text, "1") << "backspace drops the whole last character";
+}
+
+} // namespace
