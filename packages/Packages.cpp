@@ -8,6 +8,7 @@
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
 #include "packages/virtual_camera/OrbitalFollow.h"
+#include "packages/virtual_camera/ConversationCamera.h"
 
 namespace packages {
 
@@ -20,6 +21,7 @@ void RegisterPackageTypes() {
     car_physics::RegisterCarPhysicsTypes();
     hud_markers::RegisterHudMarkerTypes();
     virtual_camera::RegisterVirtualCameraOrbitTypes();
+    virtual_camera::RegisterConversationCameraTypes();
 }
 
 } // namespace packages
