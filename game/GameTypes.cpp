@@ -4,6 +4,7 @@
 #include "engine/physics/Physics.h"
 #include "game/character/CharacterTypes.h"
 #include "game/frontend/FrontendTypes.h"
+#include "game/dialogue/DialogueTypes.h"
 #include "game/gameplay/GameplayTypes.h"
 #include "game/gameplay/LevelStepTypes.h"
 #include "game/services/ServicesTypes.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     RegisterVehicleTypes();
     RegisterLevelStepTypes();
     RegisterFrontendTypes();
+    RegisterDialogueTypes();
 }
 
 } // namespace game
