@@ -27,6 +27,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/timeline/Director.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameTypes.h"
 
@@ -168,6 +169,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
     {
         engine::World world;
         engine::Input::Install(world);
+        engine::Director::Install(world);
         engine::Animator::Install(world);
         engine::Physics::Install(world);
         engine::LoadResult loaded;

@@ -22,6 +22,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/timeline/Director.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/Png.h"
@@ -162,6 +163,7 @@ std::unique_ptr<Session> Session::Start(const WindowOptions& options, std::strin
 
     s->world_ = std::make_unique<engine::World>();
     engine::Input::Install(*s->world_);
+    engine::Director::Install(*s->world_);
     engine::Animator::Install(*s->world_);
     engine::Physics::Install(*s->world_);
     engine::LoadResult loaded = engine::SceneFile::Load(*s->world_, file);

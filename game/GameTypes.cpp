@@ -2,6 +2,7 @@
 
 #include "engine/io/EngineTypes.h"
 #include "engine/physics/Physics.h"
+#include "engine/timeline/Timeline.h"
 #include "game/character/CharacterTypes.h"
 #include "game/frontend/FrontendTypes.h"
 #include "game/dialogue/DialogueTypes.h"
@@ -16,6 +17,7 @@ namespace game {
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     engine::RegisterPhysicsTypes();
+    engine::RegisterTimelineTypes();
     packages::RegisterPackageTypes();
     RegisterServicesTypes();
     RegisterGameplayTypes();

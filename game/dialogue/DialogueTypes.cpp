@@ -7,6 +7,8 @@
 #include "game/dialogue/CallTranscript.h"
 #include "game/dialogue/ChoiceSystem.h"
 #include "game/dialogue/DialogueManager.h"
+#include "game/dialogue/subtitleTrack.h"
+#include "game/dialogue/timelineManager.h"
 #include "packages/virtual_camera/ConversationCamera.h"
 
 namespace game {
@@ -100,6 +102,18 @@ void RegisterDialogueTypes() {
         .Field("Clips", &AudioDialogueOnly::Clips)
         .Field("OnEnd", &AudioDialogueOnly::OnEnd)
         .Method("StartDialogue", &AudioDialogueOnly::StartDialogue);
+
+    r.AddAsset<subtitleClip, engine::TimelineClip>("subtitleClip")
+        .Field("subtitleText", &subtitleClip::subtitleText);
+    r.AddAsset<subtitleTrack, engine::TimelineTrack>("subtitleTrack");
+    r.AddComponent<timelineManager, engine::Behaviour>("timelineManager")
+        .Method("playCutscene", &timelineManager::playCutscene)
+        .Method("skipScene", &timelineManager::skipScene)
+        .Method("PauseTimeline", &timelineManager::PauseTimeline)
+        .Method("ResumeTimeline", &timelineManager::ResumeTimeline)
+        .Method("removecontroller", &timelineManager::removecontroller)
+        .Method("addAnimator", &timelineManager::addAnimator)
+        .Method("addController", &timelineManager::addController);
 }
 
 } // namespace game

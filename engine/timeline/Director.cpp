@@ -1,0 +1,139 @@
+#include "engine/timeline/Director.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void Director::OnStart() {
+    if (playOnStart) Play();
+}
+
+void Director::SetAsset(AssetRef<TimelineAsset> timeline) {
+    if (timeline == asset) return;
+    Stop();
+    asset = std::move(timeline);
+}
+
+void Director::Play() {
+    if (state_ == PlayState::Playing) return;
+    if (state_ == PlayState::Paused) {
+        Resume();
+        return;
+    }
+    if (!asset) {
+        Log::Warning("Director on '" + GetGameObject().Path() + "' has no timeline to play");
+        return;
+    }
+    time_ = 0;
+    Build();
+    state_ = PlayState::Playing;
+    timeFresh_ = true;
+}
+
+void Director::Pause() {
+    if (state_ == PlayState::Playing) state_ = PlayState::Paused;
+}
+
+void Director::Resume() {
+    if (state_ == PlayState::Paused) state_ = PlayState::Playing;
+}
+
+void Director::Stop() {
+    state_ = PlayState::Stopped;
+    time_ = 0;
+    runs_.clear();
+    graph_.reset();
+}
+
+void Director::SetTime(double seconds) {
+    time_ = std::clamp(seconds, 0.0, Duration());
+    timeFresh_ = true;
+}
+
+double Director::Duration() const { return asset ? asset->Duration() : 0; }
+
+void Director::SetBinding(const std::string& track, GameObject* object) {
+    for (auto& b : bindings) {
+        if (b.track == track) {
+            b.object = object;
+            return;
+        }
+    }
+    bindings.push_back({track, object});
+}
+
+GameObject* Director::Binding(const std::string& track) const {
+    for (const auto& b : bindings)
+        if (b.track == track) return b.object.Get();
+    return nullptr;
+}
+
+void Director::Build() {
+    runs_.clear();
+    graph_ = std::make_unique<PlayableGraph>();
+    for (const auto& track : asset->tracks) {
+        TrackRun run;
+        run.track = track;
+        for (const auto& c : track->clips)
+            run.clips.push_back(c.get());
+        std::stable_sort(run.clips.begin(), run.clips.end(),
+                         [](const TimelineClip* a, const TimelineClip* b) { return a->start < b->start; });
+        run.mixer = &track->CreateMixer(*graph_, GetGameObject(), static_cast<int>(run.clips.size()));
+        for (std::size_t i = 0; i < run.clips.size(); ++i)
+            graph_->Connect(run.clips[i]->CreateNode(*graph_, GetGameObject()), *run.mixer,
+                            static_cast<int>(i));
+        runs_.push_back(std::move(run));
+    }
+}
+
+void Director::Evaluate() {
+    // A mixer may stop or replace this playback: walk a copy of the runs.
+    std::vector<TrackRun> runs = runs_;
+    auto keep = graph_.get();
+    for (TrackRun& run : runs) {
+        if (graph_.get() != keep || state_ == PlayState::Stopped) return;
+        Playable& mixer = *run.mixer;
+        mixer.time_ = time_;
+        for (std::size_t i = 0; i < run.clips.size() && i < mixer.inputs_.size(); ++i) {
+            mixer.inputs_[i].weight = run.clips[i]->WeightAt(time_);
+            mixer.inputs_[i].active = run.clips[i]->Covers(time_);
+        }
+        PlayableBehaviour* behaviour = mixer.Behaviour();
+        if (!behaviour) continue;
+        Object* bound = run.track->ResolveBinding(Binding(run.track->name));
+        World::Guarded(this, "timeline mixer", [&] { behaviour->MixFrame(mixer, bound); });
+    }
+}
+
+void Director::Advance(double deltaTime) {
+    if (state_ != PlayState::Playing) return;
+    if (!timeFresh_) time_ += deltaTime;
+    timeFresh_ = false;
+    double end = Duration();
+    if (time_ < end) {
+        Evaluate();
+        return;
+    }
+    time_ = end;
+    Evaluate();
+    if (wrapMode == WrapMode::Hold || state_ != PlayState::Playing) return;
+    Stop();
+    finished.Invoke();
+}
+
+void Director::Install(World& world) {
+    world.AddSystem(SystemPhase::AfterTasks, [&world] {
+        double dt = world.GetTime().deltaTime;
+        for (GameObject* g : world.Objects()) {
+            if (!g->ActiveInHierarchy()) continue;
+            for (Director* d : g->GetComponents<Director>())
+                if (d->IsEnabled() && !d->IsDestroyPending()) d->Advance(dt);
+        }
+    });
+}
+
+} // namespace engine
