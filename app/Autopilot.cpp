@@ -4,13 +4,22 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/text/NumberText.h"
+#include "engine/timeline/Director.h"
 #include "engine/ui/Widgets.h"
 #include "game/character/CharacterMover.h"
+#include "game/dialogue/BargainSystem.h"
+#include "game/dialogue/CallTranscript.h"
+#include "game/dialogue/ChoiceSystem.h"
+#include "game/dialogue/DialogueManager.h"
+#include "game/dialogue/timelineManager.h"
+#include "game/gameplay/CashManager.h"
 #include "game/gameplay/DeliverBox.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/GarageDoor.h"
@@ -39,6 +48,7 @@ const char* Name(int state) {
                                   "leaving the car",
                                   "walking to the garage door",
                                   "opening the garage door",
+                                  "playing the story",
                                   "done",
                                   "given up"};
     return names[state];
@@ -210,6 +220,15 @@ bool Autopilot::BeforeFrame() {
     case State::WalkToGarageDoor:
     case State::OpenGarageDoor:
         return GarageDoorStages();
+    case State::Story:
+        if (PlayStory()) {
+            Release();
+            message_ = "Autopilot: story played through";
+            engine::Log::Info(message_);
+            state_ = State::Done;
+            return false;
+        }
+        break;
     case State::Done:
     case State::GaveUp:
         break;
@@ -228,8 +247,9 @@ bool Autopilot::GarageDoorStages() {
             message_ = message;
             engine::Log::Info(message_);
         }
-        state_ = State::Done;
-        return false;
+        Enter(State::Story);
+        lastStoryActivity_ = world_.GetTime().time;
+        return true;
     };
     switch (state_) {
     case State::WaitForStory:
@@ -260,6 +280,140 @@ bool Autopilot::GarageDoorStages() {
         break;
     }
     return true;
+}
+
+// ---- the story after the first delivery ----
+
+namespace {
+
+bool Shown(const engine::Handle<engine::GameObject>& g) { return g && g->ActiveInHierarchy(); }
+
+bool Clickable(const engine::Handle<engine::Button>& b) {
+    return b && b->interactable && b->IsActiveAndEnabled();
+}
+
+/// The asking price a seller repeats after a refusal ("... stands at 200"), or 0.
+float RepeatedPrice(const std::string& line) {
+    std::size_t at = line.find_last_of(' ');
+    if (at == std::string::npos) return 0;
+    return engine::text::TryParseFloat(line.substr(at + 1)).value_or(0.0f);
+}
+
+/// A shown button that skips the cutscene (its click list calls skipScene), or null.
+engine::Button* SkipButton(engine::World& world) {
+    for (engine::GameObject* g : world.Objects()) {
+        if (!g->ActiveInHierarchy()) continue;
+        auto* b = g->GetComponent<engine::Button>();
+        if (!b || !b->interactable || !b->IsEnabled()) continue;
+        for (const auto& l : b->onClick.SceneListeners())
+            if (l.method && l.method->name == "skipScene") return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool Autopilot::PlayStory() {
+    double now = world_.GetTime().time;
+    auto seen = [&](const std::string& what) {
+        lastStoryActivity_ = now;
+        if (what == lastSeen_) return;
+        lastSeen_ = what;
+        engine::Log::Info("Autopilot: " + what);
+    };
+    auto* talk = world_.FindObjectOfType<game::DialogueManager>();
+    auto* choice = world_.FindObjectOfType<game::ChoiceSystem>();
+    auto* haggle = world_.FindObjectOfType<game::BargainSystem>();
+    auto* phone = world_.FindObjectOfType<game::CallTranscript>();
+    auto* cutscene = world_.FindObjectOfType<game::timelineManager>();
+    if (!talk && !choice && !haggle && !phone && !cutscene) return true; // a scene without a story
+
+    auto said = [](const engine::Handle<engine::Label>& a, const engine::Handle<engine::Label>& b) {
+        return "'" + (a ? a->text : std::string()) + "' / '" + (b ? b->text : std::string()) + "'";
+    };
+    if (talk && Shown(talk->DialogueScreen)) {
+        seen("reading a talk: " + said(talk->dialogue1, talk->dialogue2));
+        if (Shown(talk->DialogueButtons) && Clickable(talk->ContinueBtn)) {
+            seen("continuing the talk");
+            Click(world_, *talk->ContinueBtn);
+        }
+        return false;
+    }
+    if (choice && Shown(choice->ChoiceScreen)) {
+        seen("reading a choice: " + said(choice->dialogue1, choice->dialogue2));
+        if (Shown(choice->DialogueButtons) && Clickable(choice->Choice1)) {
+            seen("answering '" + (choice->choice1text ? choice->choice1text->text : std::string()) + "'");
+            Click(world_, *choice->Choice1);
+        }
+        return false;
+    }
+    if (haggle && Shown(haggle->TalkingScreen)) {
+        seen("listening to a seller: " + said(haggle->dialogue1, haggle->dialogue2));
+        if (!Shown(haggle->DialogueButtons)) return false;
+        engine::InputField* field = haggle->offerInput.Get();
+        auto* guard = world_.FindObjectOfType<game::CashController>();
+        engine::Button* approve = guard ? guard->ApproveButton.Get() : nullptr;
+        if (!Shown(haggle->BargainPanel)) {
+            if (offersMade_ < 2 && Clickable(haggle->bargainButton)) {
+                seen(offersMade_ == 0 ? "bargaining" : "bargaining again");
+                Click(world_, *haggle->bargainButton);
+            } else if (Clickable(haggle->buyButton)) {
+                seen("buying at the asking price");
+                Click(world_, *haggle->buyButton);
+            }
+            return false;
+        }
+        if (!field || !approve || !field->IsActiveAndEnabled()) return false;
+        // Half the cash first (a player trying their luck), then halfway to the asking price.
+        float cash = game::CashManager::Instance ? game::CashManager::Instance->totalCash : 0.0f;
+        float offer = 0;
+        if (offersMade_ == 0) {
+            offer = std::floor(cash / 2);
+            firstOffer_ = offer;
+        } else {
+            float asked = RepeatedPrice(haggle->dialogue2 ? haggle->dialogue2->text : std::string());
+            offer = std::floor(std::min(cash, (firstOffer_ + asked) / 2));
+        }
+        while (!field->text.empty())
+            field->Backspace();
+        std::string typed = engine::text::General(offer);
+        field->Type(typed);
+        engine::Log::Info("Autopilot: offering " + typed);
+        ++offersMade_;
+        lastSeen_.clear();
+        world_.Post([h = engine::Handle<engine::Button>(approve)] {
+            if (engine::Button* b = h.Get(); b && !b->Click())
+                engine::Log::Info("Autopilot: the offer button is locked by the price guard");
+        });
+        return false;
+    }
+    if (phone && Clickable(phone->phoneRinging)) {
+        seen("answering the phone");
+        Click(world_, *phone->phoneRinging);
+        return false;
+    }
+    if (phone && phone->dialogueText && phone->dialogueText->IsActiveAndEnabled()) {
+        seen("listening to the call");
+        return false;
+    }
+    engine::Director* director = cutscene ? cutscene->_Director.Get() : nullptr;
+    if (director && director->State() != engine::PlayState::Stopped) {
+        if (!cutsceneSeen_) cutsceneSince_ = now;
+        cutsceneSeen_ = true;
+        seen("watching the cutscene");
+        // Watch a good part of it, then skip to its last moment as an impatient player does.
+        if (now - cutsceneSince_ > 5.0 && !skipped_) {
+            if (engine::Button* skip = SkipButton(world_)) {
+                skipped_ = true;
+                seen("skipping the rest of the cutscene");
+                Click(world_, *skip);
+            }
+        }
+        return false;
+    }
+    if (cutsceneSeen_) return true;
+    // Nothing of the story shows for a while: there is no more of it.
+    return now - lastStoryActivity_ > 20.0;
 }
 
 } // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 // Plays the first delivery through the input facade and button clicks only, as a player would:
 // it steers from what the game shows (object positions, the interaction button and its
-// highlight, the cards, the route) and never calls game operations itself.
+// highlight, the cards, the route) and never calls game operations itself. After the delivery
+// it plays the story's steps from what the screen shows: it answers talks, haggles by typing
+// offers, answers the phone and watches (then skips) the cutscene.
 
 #include <string>
 
@@ -36,6 +38,7 @@ private:
         LeaveCar,
         WalkToGarageDoor,
         OpenGarageDoor,
+        Story,
         Done,
         GaveUp,
     };
@@ -45,12 +48,22 @@ private:
     void Release();
     /// The after-delivery stages (the garage door); false once finished.
     bool GarageDoorStages();
+    /// One frame of the story: true once it has been played through.
+    bool PlayStory();
 
     engine::World& world_;
     double timeLimit_;
     State state_ = State::WalkToComputer;
     double stateSince_ = 0;
     std::string message_;
+    // The story's progress as the autopilot saw it.
+    int offersMade_ = 0;
+    float firstOffer_ = 0;
+    bool cutsceneSeen_ = false;
+    bool skipped_ = false;
+    double cutsceneSince_ = -1;
+    double lastStoryActivity_ = 0;
+    std::string lastSeen_;
 };
 
 } // namespace app

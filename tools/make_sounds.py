@@ -80,8 +80,32 @@ def horn():
     return out
 
 
+def voice(seed, syllables):
+    """A phone voice: syllables of a buzzing tone through two moving formants, band-limited as
+    a phone line is. Not words, but it sounds like someone talking."""
+    rng = random.Random(seed)
+    out = []
+    pitch = 130.0 + 40 * rng.random()
+    for _ in range(syllables):
+        length = rng.uniform(0.12, 0.24)
+        f1, f2 = rng.uniform(300, 800), rng.uniform(900, 2200)
+        phase = 0.0
+        for i in range(int(length * RATE)):
+            t = i / RATE
+            phase += pitch * (1 + 0.05 * math.sin(2 * math.pi * 5 * t)) / RATE
+            buzz = (phase % 1.0) * 2 - 1
+            tone = 0.6 * math.sin(2 * math.pi * f1 * t) + 0.3 * math.sin(2 * math.pi * f2 * t)
+            out.append(buzz * tone * envelope(t, 0.02, length))
+        out.extend([0.0] * int(rng.uniform(0.03, 0.09) * RATE))
+    return out
+
+
+# The boss's three lines of the story's phone call.
+VOICES = {"voice-boss-0": (21, 6), "voice-boss-1": (22, 9), "voice-boss-2": (23, 12)}
+
 CLIPS = {"click": click, "notification": notification, "footstep": footstep, "door": door, "engine": engine,
          "horn": horn}
+CLIPS.update({name: (lambda seed=seed, n=n: voice(seed, n)) for name, (seed, n) in VOICES.items()})
 
 
 # ---- the garage's background music: short loops whose notes have died away by the loop point

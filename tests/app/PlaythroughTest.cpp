@@ -1,4 +1,5 @@
-// The shipped game scene: every scene file loads, and the autopilot plays the first delivery.
+// The shipped game scene: every scene file loads, and the autopilot plays the first delivery and
+// the story after it.
 
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,7 @@ TEST(ShippedScenes, EverySceneFileLoadsWithoutAnError) {
     engine::AssetDatabase::Clear();
 }
 
-TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStoredLevel) {
+TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndASecondRunStartsAtTheStoredLevel) {
     testkit::TempDir dir;
     std::string prefs = dir.File("prefs.db").string();
     RunResult first =
@@ -64,6 +65,20 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
         "[Analytics] Event: 'level_start' | Level: '2'",
         "[Analytics] Event: 'level_complete' | Level: '1'",
         "Autopilot: garage door open",
+        "Autopilot: reading a talk: 'Hey, you must be the new courier!'",
+        "Autopilot: answering 'Sure, I will'",
+        "Autopilot: listening to a seller: 'New tyres for your van, the best on the street!'",
+        "Autopilot: offering 75",
+        "Autopilot: listening to a seller: '",
+        "' / 'My offer still stands at 200'",
+        "Autopilot: offering 137",
+        "Secretary: New tyres! The boss will want to hear about that.",
+        "Autopilot: answering the phone",
+        "Autopilot: watching the cutscene",
+        "Autopilot: skipping the rest of the cutscene",
+        "Secretary: The street is yours: new orders are waiting on the computer.",
+        "[Analytics] Event: 'level_start' | Level: '5'",
+        "Autopilot: story played through",
     };
     std::size_t at = 0;
     for (const char* line : inOrder) {
@@ -75,7 +90,7 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndASecondRunStartsAtTheStore
         engine::Prefs stored{std::filesystem::path(prefs)};
         EXPECT_TRUE(stored.HasKey("PC_Accessed"));
         EXPECT_TRUE(stored.HasKey("CarStarted"));
-        EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150) << "the demo order's reward";
+        EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150 - 137) << "the demo order's reward less the tyres";
         EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 20) << "25 less 5 for the packing";
         EXPECT_EQ(stored.GetInt("nLevel", -1), 2) << "the delivery and the garage door";
         EXPECT_EQ(stored.GetInt("GarageOpenComplete", -1), 1);

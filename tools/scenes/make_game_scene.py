@@ -106,6 +106,254 @@ def button(name, parent, anchor, pos, size, text, listeners=None, color=None, pi
     return o
 
 
+# ---------------------------------------------------------------- the story after the first delivery
+# Talks, haggling, a phone call and a cutscene. Each step is a level; the step's opening is both
+# its level's start event (a run that starts there) and the end of the step before it.
+
+STORY_TIMELINE = "data/timelines/street.json"
+STORY_NPC_ANIM = "data/anim/npc.json"
+
+
+def close_screen(screen, talk_camera, controls):
+    """The scene's own listeners that close a screen: hide it, switch the camera off, give the
+    walking controls back."""
+    return [call(screen, "GameObject", "SetActive", False), call(talk_camera, "GameObject", "SetActive", False),
+            call(controls, "GameObject", "SetActive", True)]
+
+
+def talk_panel(name, parent, buttons):
+    """A talk screen at the bottom: two line boxes and a row of buttons (returned by caption)."""
+    panel = ui(name, parent, [0.5, 1], [0, -20], [920, 220], pivot=[0.5, 1], active=False)
+    comp(panel, "Image", color=[0.07, 0.09, 0.14, 0.94])
+    lines = []
+    for i, y in enumerate((16, 78)):
+        box = ui("Line%dBox" % (i + 1), panel, [0, 0], [24, y], [872, 56], pivot=[0, 0])
+        line = obj("Line", parent=box)
+        comp(line, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
+        comp(line, "Label", text="", fontSize=24 if i == 0 else 21,
+             color=[1, 1, 1, 1] if i == 0 else [0.85, 0.9, 1, 1])
+        lines.append(line)
+    row = ui("Buttons", panel, [1, 1], [-20, -14], [640, 56], pivot=[1, 1])
+    made = {}
+    for k, (caption, color) in enumerate(reversed(buttons)):
+        made[caption] = button(caption.replace(" ", ""), row, [1, 0.5], [-k * 210, 0], [196, 50], caption, [],
+                               color, pivot=[1, 0.5])
+    return panel, lines, row, made
+
+
+def make_dialogue_screens(hud, character_controls, vehicle_canvas):
+    """The talk, choice, haggling and call screens, the talking camera and the cutscene overlay."""
+    s = {"controls": character_controls}
+    cam = obj("TalkCamera", active=False)
+    comp(cam, "Camera", fieldOfView=45, depth=5)
+    comp(cam, "ConversationCamera", offset=[0.5, 1.7, 2.4], lookHeight=1.55)
+    s["camera"] = cam
+
+    s["talk"], s["talk_lines"], s["talk_buttons"], b = talk_panel("Talk", hud, [("Continue", [0.2, 0.6, 0.3, 0.95])])
+    s["continue"] = b["Continue"]
+    s["choice"], s["choice_lines"], s["choice_buttons"], b = talk_panel(
+        "Choice", hud, [("Choice 1", [0.2, 0.6, 0.3, 0.95]), ("Choice 2", [0.55, 0.35, 0.2, 0.95])])
+    s["choice1"], s["choice2"] = b["Choice 1"], b["Choice 2"]
+    s["haggle"], s["haggle_lines"], s["haggle_buttons"], b = talk_panel(
+        "Haggle", hud, [("Bargain", [0.85, 0.6, 0.15, 0.95]), ("Buy", [0.2, 0.6, 0.3, 0.95]),
+                        ("Deny", [0.7, 0.25, 0.22, 0.95])])
+    s["bargain"], s["buy"], s["deny"] = b["Bargain"], b["Buy"], b["Deny"]
+    panel = ui("BargainPanel", hud, [0.5, 1], [0, -250], [460, 120], pivot=[0.5, 1], active=False)
+    comp(panel, "Image", color=[0.1, 0.12, 0.18, 0.96])
+    label("Prompt", panel, [0, 0], [20, 12], [420, 30], "Your offer ($):", 20, pivot=[0, 0])
+    offer = ui("Offer", panel, [0, 1], [20, -16], [250, 50], pivot=[0, 1])
+    comp(offer, "InputField", placeholder="Type a price", characterLimit=9)
+    s["panel"], s["offer"] = panel, offer
+    s["submit"] = button("Submit", panel, [1, 1], [-20, -16], [150, 50], "Offer", [], [0.85, 0.6, 0.15, 0.95],
+                         pivot=[1, 1])
+    comp(panel, "CashController", inputPrice=ref(offer, "InputField"), ApproveButton=ref(s["submit"], "Button"))
+
+    s["ringing"] = button("Ringing", hud, [1, 0], [-30, 140], [220, 70], "PHONE: ANSWER", [],
+                          [0.15, 0.7, 0.3, 0.95], pivot=[1, 0], active=False)
+    call_panel = ui("CallPanel", hud, [0.5, 1], [0, -20], [780, 160], pivot=[0.5, 1], active=False)
+    comp(call_panel, "Image", color=[0.05, 0.07, 0.1, 0.94])
+    label("Caller", call_panel, [0, 0], [24, 12], [300, 28], "Boss (phone)", 18, [0.6, 0.9, 0.6, 1], pivot=[0, 0])
+    s["transcript"] = label("Transcript", call_panel, [0, 0], [24, 48], [732, 96], "", 24, pivot=[0, 0])
+    s["call_panel"] = call_panel
+
+    overlay = ui("Cutscene", hud, [0, 0], [0, 0], [0, 0], active=False, anchor_max=[1, 1])
+    s["subtitle"] = label("Subtitle", overlay, [0.5, 1], [0, -40], [1100, 56], "", 28, pivot=[0.5, 1])
+    s["subtitle"]["components"][-1]["alignment"] = "Center"
+    s["skip"] = button("Skip", overlay, [1, 0], [-24, 24], [120, 48], "Skip", [], [0.3, 0.3, 0.35, 0.9],
+                       pivot=[1, 0])
+    s["overlay"] = overlay
+
+    talks = obj("Talks")
+    comp(talks, "DialogueManager", DialogueScreen=ref(s["talk"]), DialogueButtons=ref(s["talk_buttons"]),
+         PlayerControls=ref(character_controls), CarControls=ref(vehicle_canvas),
+         dialogue1=ref(s["talk_lines"][0], "Label"), dialogue2=ref(s["talk_lines"][1], "Label"),
+         talkingCamera=ref(cam, "ConversationCamera"), ContinueBtn=ref(s["continue"], "Button"))
+    comp(talks, "ChoiceSystem", ChoiceScreen=ref(s["choice"]), DialogueButtons=ref(s["choice_buttons"]),
+         PlayerControls=ref(character_controls), CarControls=ref(vehicle_canvas),
+         dialogue1=ref(s["choice_lines"][0], "Label"), dialogue2=ref(s["choice_lines"][1], "Label"),
+         talkingCamera=ref(cam, "ConversationCamera"), Choice1=ref(s["choice1"], "Button"),
+         Choice2=ref(s["choice2"], "Button"), choice1text=ref(s["choice1"]["children"][0], "Label"),
+         choice2text=ref(s["choice2"]["children"][0], "Label"))
+    comp(talks, "BargainSystem", TalkingScreen=ref(s["haggle"]), DialogueButtons=ref(s["haggle_buttons"]),
+         PlayerControls=ref(character_controls), BargainPanel=ref(panel),
+         dialogue1=ref(s["haggle_lines"][0], "Label"), dialogue2=ref(s["haggle_lines"][1], "Label"),
+         talkingCamera=ref(cam, "ConversationCamera"), bargainButton=ref(s["bargain"], "Button"),
+         buyButton=ref(s["buy"], "Button"), denyButton=ref(s["deny"], "Button"), offerInput=ref(offer, "InputField"))
+    s["talks"] = talks
+    phone = obj("Phone")
+    comp(phone, "AudioSource")
+    comp(phone, "CallTranscript", dialogueAudio=ref(phone, "AudioSource"), phoneRinging=ref(s["ringing"], "Button"))
+    s["phone"] = phone
+
+    # The scene's own closing listeners (the screens never close themselves).
+    s["continue"]["components"][2]["onClick"] += close_screen(s["talk"], cam, character_controls)
+    for b in (s["choice1"], s["choice2"]):
+        b["components"][2]["onClick"] += close_screen(s["choice"], cam, character_controls)
+    s["bargain"]["components"][2]["onClick"].append(call(panel, "GameObject", "SetActive", True))
+    for b in (s["buy"], s["deny"]):
+        b["components"][2]["onClick"] += [call(panel, "GameObject", "SetActive", False)] + close_screen(
+            s["haggle"], cam, character_controls)
+    s["submit"]["components"][2]["onClick"].append(call(talks, "BargainSystem", "CheckOffer"))
+    s["ringing"]["components"][2]["onClick"] += [call(s["ringing"], "GameObject", "SetActive", False),
+                                                 call(call_panel, "GameObject", "SetActive", True)]
+    return s
+
+
+def npc(name, pos, yaw, shirt):
+    """A townsperson who talks: a body, a head and an animator that waves and shakes its head."""
+    p = obj(name, pos=pos, rot=[0, yaw, 0])
+    body = obj("Body", parent=p, pos=[0, 0.95, 0])
+    mesh(body, "Capsule", [0.8, 1.9, 0.8], shirt)
+    head = obj("Head", parent=p, pos=[0, 1.72, 0.1])
+    mesh(head, "Sphere", [0.42, 0.42, 0.42], [0.92, 0.76, 0.6, 1])
+    comp(p, "Animator", controller={"asset": STORY_NPC_ANIM})
+    comp(p, "HudMarker", label=name, color=[1, 0.9, 0.5, 1])
+    return p
+
+
+def make_story_levels():
+    """The story's level objects (inactive) with their start points; wired by wire_story."""
+    out = []
+    for name in ("StoryTalk", "StoryHaggle", "StoryCall", "StoryCutscene"):
+        lv = obj(name, active=False)
+        sp = obj("Start", parent=lv, pos=[11.5, 1.08, 60.0])
+        out.append((lv, sp))
+    return out
+
+
+def write_story_assets():
+    npc_anim = {"class": "AnimatorController", "defaultState": "Idle",
+                "states": [{"name": "Idle", "length": 2.0}, {"name": "Wave", "length": 1.2},
+                           {"name": "Decline", "length": 0.8, "loop": False}],
+                "transitions": [{"to": "Decline", "condition": "Trigger", "parameter": "Decline"},
+                                {"from": "Decline", "to": "Idle", "condition": "ExitTime"},
+                                {"from": "Wave", "to": "Idle", "condition": "ExitTime"}]}
+    with open(os.path.join(ROOT, "assets", STORY_NPC_ANIM), "w") as f:
+        json.dump(npc_anim, f, indent=1)
+        f.write("\n")
+
+    def clip(kind, start, duration, **fields):
+        c = {"class": kind, "start": start, "duration": duration}
+        c.update(fields)
+        return c
+
+    timeline = {"class": "TimelineAsset", "duration": 9.0, "tracks": [
+        {"class": "ActivationTrack", "name": "Camera", "clips": [clip("ActivationClip", 0, 9.0)]},
+        {"class": "AnimationTrack", "name": "Neighbour", "clips": [clip("AnimationClip", 0.5, 1.2, state="Wave")]},
+        {"class": "AnimationTrack", "name": "Seller", "clips": [clip("AnimationClip", 3.6, 1.2, state="Wave")]},
+        {"class": "subtitleTrack", "name": "Subtitles", "clips": [
+            clip("subtitleClip", 0.4, 3.0, easeIn=0.4, easeOut=0.4,
+                 subtitleText="Neighbour: The whole street has parcels for you now!"),
+            clip("subtitleClip", 3.5, 2.6, easeIn=0.4, easeOut=0.4,
+                 subtitleText="Seller: And we all pay in cash."),
+            clip("subtitleClip", 6.3, 2.5, easeIn=0.4, easeOut=0.3,
+                 subtitleText="You: Then let's get to work.")]}]}
+    os.makedirs(os.path.join(ROOT, "assets", "data", "timelines"), exist_ok=True)
+    with open(os.path.join(ROOT, "assets", STORY_TIMELINE), "w") as f:
+        json.dump(timeline, f, indent=1)
+        f.write("\n")
+
+
+def wire_story(story, s, hub, walker):
+    """The story's people, triggers, call and cutscene, and each level's opening."""
+    neighbour = npc("Neighbour", [14.5, 0, 59.5], 270, [0.25, 0.6, 0.45, 1])
+    seller = npc("Seller", [14.5, 0, 65.5], 270, [0.75, 0.35, 0.55, 1])
+    stall = obj("Stall", pos=[16.2, 0.5, 65.5])
+    comp(stall, "BoxCollider", size=[1.2, 1.0, 2.4])
+    mesh(stall, "Box", [1.2, 1.0, 2.4], [0.55, 0.38, 0.22, 1])
+    tyres = obj("Tyres", parent=stall, pos=[0, 0.7, 0], rot=[0, 0, 90])
+    mesh(tyres, "Cylinder", [0.7, 0.3, 0.7], [0.08, 0.08, 0.08, 1])
+    gm = "GameManager"
+    (talk_lv, talk_sp), (haggle_lv, haggle_sp), (call_lv, call_sp), (cut_lv, cut_sp) = story
+
+    def level(lv, sp, opening):
+        comp(lv, "LevelManager", gameManager=ref(hub, gm), Player=ref(walker, "PosRotSet"), pos=ref(sp),
+             startEvent=opening)
+
+    # The cutscene: a camera switched on by the timeline, subtitles, two waves.
+    shot = obj("CutsceneCamera", pos=[7.0, 2.4, 54.0], rot=[8, 42, 0], active=False)
+    comp(shot, "Camera", fieldOfView=50, depth=8)
+    director = obj("CutsceneDirector")
+    comp(director, "Director", bindings=[{"track": "Camera", "object": ref(shot)},
+                                         {"track": "Neighbour", "object": ref(neighbour)},
+                                         {"track": "Seller", "object": ref(seller)},
+                                         {"track": "Subtitles", "object": ref(s["subtitle"])}])
+    comp(director, "timelineManager")
+    s["skip"]["components"][2]["onClick"].append(call(director, "timelineManager", "skipScene"))
+    play_cutscene = [call(s["controls"], "GameObject", "SetActive", False),
+                     call(s["overlay"], "GameObject", "SetActive", True),
+                     call(director, "timelineManager", "playCutscene", {"asset": STORY_TIMELINE})]
+    director["components"][0]["finished"] = [
+        call(s["overlay"], "GameObject", "SetActive", False), call(s["controls"], "GameObject", "SetActive", True),
+        call(hub, gm, "SendSecretaryMessage", "The street is yours: new orders are waiting on the computer."),
+        call(hub, gm, "NextLevel")]
+    level(cut_lv, cut_sp, play_cutscene)
+
+    # The boss calls.
+    boss = obj("BossCall", parent=call_lv)
+    comp(boss, "CallTrigger", DManager=ref(s["phone"], "CallTranscript"), typingSpeed=0.035,
+         dialogue={"sentences": ["Hi, it's your boss. Nice first delivery!",
+                                 "I hear you got new tyres at the market, too.",
+                                 "Look around the street: everyone there needs something brought."],
+                   "dialogueClip": [{"asset": "data/audio/voice-boss-%d.json" % i} for i in range(3)]},
+         diologueText=ref(s["transcript"], "Label"),
+         onDialogueComplete=[call(s["call_panel"], "GameObject", "SetActive", False),
+                             call(hub, gm, "NextLevel")] + play_cutscene)
+    ring = [call(hub, gm, "SendSecretaryMessage", "Your phone is ringing!"), call(boss, "CallTrigger", "RingCall")]
+    level(call_lv, call_sp, ring)
+
+    # The seller haggles.
+    deal = obj("TyreDeal", parent=haggle_lv)
+    comp(deal, "BargainTrigger", System=ref(s["talks"], "BargainSystem"),
+         dialogueText1="New tyres for your van, the best on the street!",
+         dialogueText2="Yours for 200. Or make me an offer.", Bargainer=ref(seller), MinValue=120.0,
+         SellingPrice=200.0,
+         onBuy=[call(hub, gm, "SendSecretaryMessage", "New tyres! The boss will want to hear about that."),
+                call(hub, gm, "NextLevel")] + ring)
+    s["deny"]["components"][2]["onClick"] += [call(hub, gm, "SendSecretaryMessage", "Maybe another time."),
+                                              call(hub, gm, "NextLevel")] + ring
+    haggle = [call(deal, "BargainTrigger", "TriggerBargain")]
+    level(haggle_lv, haggle_sp, haggle)
+
+    # The neighbour greets you, then asks a favour.
+    ask = obj("NeighbourAsks", parent=talk_lv)
+    comp(ask, "ChoiceTrigger", choiceSystem=ref(s["talks"], "ChoiceSystem"),
+         dialogueText1="My cousin sells car parts at the stall next door.",
+         dialogueText2="Will you have a look at his tyres?", choice1="Sure, I will", choice2="Maybe later",
+         FocusPoint=ref(neighbour),
+         Choice1Event=[call(hub, gm, "NextLevel")] + haggle,
+         Choice2Event=[call(hub, gm, "SendSecretaryMessage", "He is right there anyway."),
+                       call(hub, gm, "NextLevel")] + haggle)
+    greet = obj("NeighbourGreets", parent=talk_lv)
+    comp(greet, "DialogueTrigger", dManager=ref(s["talks"], "DialogueManager"),
+         dialogue1="Hey, you must be the new courier!",
+         dialogue2="That was my parcel you just brought. Thank you!", focusPoint=ref(neighbour),
+         onContinue=[call(hub, gm, "ExitVehicle"), call(ask, "ChoiceTrigger", "TriggerChoice")])
+    opening = [call(greet, "DialogueTrigger", "TriggerDialogue")]
+    level(talk_lv, talk_sp, opening)
+    return opening
+
+
 # ---------------------------------------------------------------- world and services
 
 settings = obj("Environment", comps=[])
@@ -241,6 +489,8 @@ orders_window = ui("OrdersWindow", pc_panel, [0.5, 0], [0, 70], [660, 300], pivo
 pc_close = button("Close", pc_panel, [1, 0], [-20, 16], [90, 40], "Close", [], pivot=[1, 0])
 pc_close["components"][2]["onClick"].append(call(pc_panel, "GameObject", "SetActive", False))
 help_line = label("Help", hud, [0.5, 1], [0, -12], [900, 24], "", 16, pivot=[0.5, 1])
+
+dialogue_ui = make_dialogue_screens(hud, character_controls, vehicle_canvas)
 
 # ---------------------------------------------------------------- minimap and markers
 
@@ -448,6 +698,9 @@ for i, start in enumerate([[1.0, 1.08, 2.0]] + LEVEL_STEP_STARTS + [[3.0, 1.08, 
     lv = obj("Level%d" % i, active=False)
     sp = obj("Start", parent=lv, pos=start)
     levels.append((lv, sp))
+# The dialogue story comes after the level steps' levels, before the free orders.
+story = make_story_levels()
+levels[1 + len(LEVEL_STEP_STARTS):1 + len(LEVEL_STEP_STARTS)] = story
 
 # ---------------------------------------------------------------- the hub
 
@@ -490,6 +743,8 @@ for b in (exit_button, lights_button):
 demo_point["children"][0]["components"][-1]["eventstoPass"] = [
     call(hub, "GameManager", "AddCash", 150.0), call(hub, "GameManager", "NextLevel"),
     call(hub, "OrderGenerator", "GenerateRandomOrder")]
+demo_point["children"][0]["components"][-1]["eventstoPass"] += wire_story(story, dialogue_ui, hub, walker)
+write_story_assets()
 for p, reward in ((point_east, 260.0), (point_north, 200.0)):
     p["children"][0]["components"][-1]["eventstoPass"] = [
         call(hub, "GameManager", "AddCash", reward), call(hub, "OrderGenerator", "GenerateRandomOrder")]
@@ -571,7 +826,7 @@ comp(lv0, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker
                  call(hub, "GameManager", "ShowDemo"),
                  call(hub, "OrderGenerator", "GeneratedemoOrder")])
 add_level_step_levels(levels[1:1 + len(LEVEL_STEP_STARTS)])
-for lv, sp in levels[1 + len(LEVEL_STEP_STARTS):]:
+for lv, sp in (l for l in levels[1 + len(LEVEL_STEP_STARTS):] if l not in story):
     comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
          startEvent=[call(hub, "GameManager", "SendSecretaryMessage", "New orders are waiting on the computer."),
                      call(hub, "OrderGenerator", "GenerateRandomOrder"),
