@@ -98,6 +98,8 @@ void SteerWalker(game::CharacterMover& mover, const Vec3& to) {
 
 } // namespace
 
+std::string Autopilot::Stage() const { return Name(static_cast<int>(state_)); }
+
 Autopilot::Autopilot(engine::World& world, double timeLimit) : world_(world), timeLimit_(timeLimit) {}
 
 void Autopilot::Enter(State s) {

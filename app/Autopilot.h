@@ -24,6 +24,8 @@ public:
     bool Succeeded() const { return state_ == State::Done; }
     bool GaveUp() const { return state_ == State::GaveUp; }
     const std::string& Message() const { return message_; }
+    /// What it is doing now ("driving to the zone", "playing the story", ...).
+    std::string Stage() const;
 
 private:
     enum class State {

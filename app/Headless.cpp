@@ -211,7 +211,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         }
         if (pilot && !pilot->Succeeded()) {
             if (!pilot->GaveUp())
-                engine::Log::Error("Autopilot: the run ended before the delivery was complete");
+                engine::Log::Error("Autopilot: the run ended while " + pilot->Stage());
             code = 1;
         }
         if (!options.dumpState.empty()) {

@@ -146,7 +146,7 @@ def make_dialogue_screens(hud, character_controls, vehicle_canvas):
     s = {"controls": character_controls}
     cam = obj("TalkCamera", active=False)
     comp(cam, "Camera", fieldOfView=45, depth=5)
-    comp(cam, "ConversationCamera", offset=[0.5, 1.7, 2.4], lookHeight=1.55)
+    comp(cam, "ConversationCamera", offset=[0.9, 1.75, 3.4], lookHeight=1.35)
     s["camera"] = cam
 
     s["talk"], s["talk_lines"], s["talk_buttons"], b = talk_panel("Talk", hud, [("Continue", [0.2, 0.6, 0.3, 0.95])])
@@ -179,8 +179,8 @@ def make_dialogue_screens(hud, character_controls, vehicle_canvas):
     overlay = ui("Cutscene", hud, [0, 0], [0, 0], [0, 0], active=False, anchor_max=[1, 1])
     s["subtitle"] = label("Subtitle", overlay, [0.5, 1], [0, -40], [1100, 56], "", 28, pivot=[0.5, 1])
     s["subtitle"]["components"][-1]["alignment"] = "Center"
-    s["skip"] = button("Skip", overlay, [1, 0], [-24, 24], [120, 48], "Skip", [], [0.3, 0.3, 0.35, 0.9],
-                       pivot=[1, 0])
+    s["skip"] = button("Skip", overlay, [1, 1], [-24, -48], [140, 52], "Skip", [], [0.3, 0.3, 0.35, 0.9],
+                       pivot=[1, 1])
     s["overlay"] = overlay
 
     talks = obj("Talks")
@@ -222,10 +222,10 @@ def make_dialogue_screens(hud, character_controls, vehicle_canvas):
 def npc(name, pos, yaw, shirt):
     """A townsperson who talks: a body, a head and an animator that waves and shakes its head."""
     p = obj(name, pos=pos, rot=[0, yaw, 0])
-    body = obj("Body", parent=p, pos=[0, 0.95, 0])
-    mesh(body, "Capsule", [0.8, 1.9, 0.8], shirt)
-    head = obj("Head", parent=p, pos=[0, 1.72, 0.1])
-    mesh(head, "Sphere", [0.42, 0.42, 0.42], [0.92, 0.76, 0.6, 1])
+    body = obj("Body", parent=p, pos=[0, 0.8, 0])
+    mesh(body, "Capsule", [0.75, 1.6, 0.75], shirt)
+    head = obj("Head", parent=p, pos=[0, 1.82, 0.04])
+    mesh(head, "Sphere", [0.44, 0.44, 0.44], [0.92, 0.76, 0.6, 1])
     comp(p, "Animator", controller={"asset": STORY_NPC_ANIM})
     comp(p, "HudMarker", label=name, color=[1, 0.9, 0.5, 1])
     return p

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "app/Window.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/io/SceneFile.h"
+#include "engine/render/Camera.h"
+#include "engine/render/View.h"
+#include "engine/timeline/Director.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/Window.h"
+#include "game/dialogue/DialogueManager.h"
+#include "game/dialogue/timelineManager.h"
 #include "tests/testkit/Run.h"
 #include "tests/testkit/TempDir.h"
 
@@ -47,6 +54,18 @@ protected:
                 n += test(px[i], px[i + 1], px[i + 2]);
             }
         return n;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            session->HandleEvents();
+            session->Simulate(1.0 / 60.0);
+            session->Draw();
+        }
+    }
+    engine::GameObject& Object(const char* path) {
+        engine::GameObject* g = session->GetWorld().FindObject(path);
+        EXPECT_NE(g, nullptr) << path;
+        return *g;
     }
     testkit::TempDir dir;
     std::unique_ptr<app::Session> session;
@@ -128,6 +147,43 @@ TEST(GameSceneNight, AtNightTheSkyIsFarDarkerThanByDayAndItRains) {
     double day = Brightness(pictures[0], sky), night = Brightness(pictures[1], sky);
     EXPECT_GT(day, 150);
     EXPECT_LT(night, day * 0.4) << "the night sky is far darker than the day's";
+bool Light(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
+bool Dark(int r, int g, int b) { return r < 40 && g < 40 && b < 50; }
+
+TEST_F(GameScene, ATalkIsDrawnOverTheTalkingCamerasViewAndItsLinesAreText) {
+    Object("StoryTalk/NeighbourGreets").GetComponent<game::DialogueTrigger>()->TriggerDialogue();
+    Frames(2);
+    engine::Camera* camera = engine::FindActiveCamera(session->GetWorld());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetGameObject().name, "TalkCamera") << "the talking camera takes over the view";
+    // The panel is 920 x 220 at the bottom centre of 720 lines: (90, 240)-(550, 350) here.
+    EXPECT_GT(Count(100, 250, 540, 345, Dark), 440 * 95 / 2) << "the panel is drawn";
+    int line = Count(100, 248, 400, 268, Light);
+    EXPECT_GT(line, 20) << "the first line is drawn";
+    Object("Canvas/HUD/Talk/Line1Box/Line").GetComponent<engine::Label>()->text = "";
+    session->Draw();
+    EXPECT_LT(Count(100, 248, 400, 268, Light), line / 4);
+}
+
+TEST_F(GameScene, SubtitlesAreDrawnOverTheCutsceneAtTheirOpacity) {
+    Object("Canvas/HUD/Cutscene").SetActive(true);
+    auto* manager = Object("CutsceneDirector").GetComponent<game::timelineManager>();
+    std::string error;
+    auto cutscene = std::dynamic_pointer_cast<engine::TimelineAsset>(engine::AssetDatabase::Load(
+        "data/timelines/street.json", engine::TypeRegistry::Instance().Find("TimelineAsset"), error));
+    ASSERT_TRUE(cutscene) << error;
+    manager->playCutscene(cutscene);
+    Frames(60); // 1.0 s: the first subtitle at full opacity
+    auto* subtitle = Object("Canvas/HUD/Cutscene/Subtitle").GetComponent<engine::Label>();
+    EXPECT_NE(subtitle->text, "");
+    EXPECT_FLOAT_EQ(subtitle->color.a, 1);
+    EXPECT_EQ(engine::FindActiveCamera(session->GetWorld())->GetGameObject().name, "CutsceneCamera");
+    // The subtitle line sits at (45, 312)-(595, 340) here.
+    int text = Count(45, 312, 595, 340, Light);
+    EXPECT_GT(text, 30);
+    subtitle->color.a = 0;
+    session->Draw();
+    EXPECT_LT(Count(45, 312, 595, 340, Light), text / 4) << "a transparent subtitle is not seen";
 }
 
 } // namespace
