@@ -210,8 +210,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
             world.Step(options.dt);
         }
         if (pilot && !pilot->Succeeded()) {
-            if (!pilot->GaveUp())
-                engine::Log::Error("Autopilot: the run ended while " + pilot->Stage());
+            if (!pilot->GaveUp()) engine::Log::Error("Autopilot: the run ended while " + pilot->Stage());
             code = 1;
         }
         if (!options.dumpState.empty()) {
