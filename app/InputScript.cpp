@@ -75,7 +75,10 @@ bool ReadInputScript(const std::string& file, std::vector<ScriptEvent>& out, std
                 if (ev.text.size() > kMaxTypedText)
                     throw Bad{where + "a typed text may hold at most " + std::to_string(kMaxTypedText) +
                               " bytes"};
-                ev.name = text(e.Find("into"));
+                const Value* into = e.Find("into");
+                if (!into || !into->IsString())
+                    throw Bad{where + "typed text needs \"into\": the path of its input field"};
+                ev.name = into->AsString();
             } else {
                 throw Bad{where +
                           "needs one of \"axis\", \"key\", \"press\", \"release\", \"click\", \"text\""};

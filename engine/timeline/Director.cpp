@@ -43,6 +43,7 @@ void Director::Resume() {
 }
 
 void Director::Stop() {
+    ++playback_;
     state_ = PlayState::Stopped;
     time_ = 0;
     runs_.clear();
@@ -73,8 +74,9 @@ GameObject* Director::Binding(const std::string& track) const {
 }
 
 void Director::Build() {
+    ++playback_;
     runs_.clear();
-    graph_ = std::make_unique<PlayableGraph>();
+    graph_ = std::make_shared<PlayableGraph>();
     for (const auto& track : asset->tracks) {
         TrackRun run;
         run.track = track;
@@ -91,11 +93,13 @@ void Director::Build() {
 }
 
 void Director::Evaluate() {
-    // A mixer may stop or replace this playback: walk a copy of the runs.
+    // A mixer may stop or replace this playback (and with it the nodes): walk a copy of the runs
+    // and stop as soon as the playback is another.
     std::vector<TrackRun> runs = runs_;
-    auto keep = graph_.get();
+    std::shared_ptr<PlayableGraph> walking = graph_;
+    const unsigned playback = playback_;
     for (TrackRun& run : runs) {
-        if (graph_.get() != keep || state_ == PlayState::Stopped) return;
+        if (playback_ != playback) return;
         Playable& mixer = *run.mixer;
         mixer.time_ = time_;
         for (std::size_t i = 0; i < run.clips.size() && i < mixer.inputs_.size(); ++i) {

@@ -88,10 +88,11 @@ private:
     void Build();
     void Evaluate();
     std::vector<TrackRun> runs_;
-    std::unique_ptr<PlayableGraph> graph_;
+    std::shared_ptr<PlayableGraph> graph_; // shared: an evaluation keeps the graph it walks alive
     PlayState state_ = PlayState::Stopped;
     double time_ = 0;
     bool timeFresh_ = false; // the next frame shows time_ as it is
+    unsigned playback_ = 0;  // counts graphs built and dropped: a mixer may stop or restart playback
 };
 
 } // namespace engine

@@ -152,7 +152,7 @@ TEST(Headless, BadArgumentsAndFilesExitWithTwoAndSayWhy) {
          "event 0"},
         {"typed text without the field it goes into",
          {"--scene-file", Source("docs/example-scene.json"), "--input", dir.File("typing.json").string()},
-         "names must be texts"},
+         "typed text needs \"into\""},
         {"a build index without a list",
          {"--build-index", "3", "--assets", dir.Path().string(), "--prefs", prefs},
          "build.json"},

@@ -54,6 +54,28 @@ public:
     }
 };
 
+// A track whose mixer restarts the director's playback once, from inside the evaluation.
+class RestartTrack : public TimelineTrack {
+public:
+    static inline int restarts = 0;
+    class Mixer : public PlayableBehaviour {
+    public:
+        explicit Mixer(Director* d) : director_(d) {}
+        void MixFrame(Playable& node, Object*) override {
+            if (node.Time() < 0.5 || restarts > 0) return;
+            ++restarts;
+            director_->Stop();
+            director_->Play();
+        }
+
+    private:
+        Director* director_;
+    };
+    Playable& CreateMixer(PlayableGraph& graph, GameObject& owner, int inputCount) const override {
+        return graph.CreateNode(std::make_unique<Mixer>(owner.GetComponent<Director>()), inputCount);
+    }
+};
+
 std::shared_ptr<TimelineClip> ClipAt(double start, double duration, double easeIn = 0, double easeOut = 0) {
     auto c = std::make_shared<MarkClip>();
     c->start = start;
@@ -228,6 +250,22 @@ TEST_F(Timelines, TheActivationTrackSwitchesItsObjectWithItsClipsAndTheAnimation
     EXPECT_EQ(animator.CurrentState(), "Bow");
     Run(0.5); // 1.5
     EXPECT_FALSE(door.ActiveSelf());
+}
+
+TEST_F(Timelines, AMixerThatRestartsThePlaybackEndsThatFramesEvaluation) {
+    RestartTrack::restarts = 0;
+    auto timeline = Timeline({ClipAt(0, 2)});
+    timeline->tracks.insert(timeline->tracks.begin(), std::make_shared<RestartTrack>());
+    director->SetAsset(timeline);
+    director->Play();
+    Run(0.5);
+    std::size_t before = MarkTrack::frames.size();
+    world.Step(kDt); // at 0.5 the first track restarts: the second is not evaluated with the old graph
+    EXPECT_EQ(RestartTrack::restarts, 1);
+    EXPECT_EQ(MarkTrack::frames.size(), before);
+    world.Step(kDt);
+    ASSERT_EQ(MarkTrack::frames.size(), before + 1);
+    EXPECT_DOUBLE_EQ(MarkTrack::frames.back().time, 0) << "the new playback starts from 0";
 }
 
 TEST_F(Timelines, TimelineFilesNameTheirTracksAndClipsAndBadOnesAreRefusedWithTheField) {
