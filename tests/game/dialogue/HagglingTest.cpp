@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/math/Random.h"
+#include "engine/text/NumberText.h"
 #include "tests/game/dialogue/TalkScene.h"
 
 using namespace engine;
@@ -162,6 +163,20 @@ TEST_F(Haggling, TwoSellersInTurnLeaveTheBuyButtonToTheSecondOnce) {
     s.buyButton->onClick.Invoke();
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"Name scene", "Add 2", "cash 1000"}));
     EXPECT_FLOAT_EQ(s.cash->totalCash, 600) << "one payment, at the second seller's price";
+}
+
+TEST_F(Haggling, OffersAndPricesAreReadAndWrittenInTheDeviceCulture) {
+    Culture::SetCurrent(Culture::DecimalComma());
+    BargainTrigger& seller = Seller("Seller", 500, 812.5f);
+    seller.TriggerBargain();
+    Cash(2000);
+    s.offer->text = "499,99";
+    s.bargain->CheckOffer();
+    EXPECT_EQ(s.bargainLine2.label->text, "My offer still stands at 812,5");
+    s.offer->text = "1.650,5";
+    s.bargain->CheckOffer();
+    EXPECT_FLOAT_EQ(s.cash->totalCash, 2000 - 1650.5f);
+    Culture::SetCurrent(Culture::Invariant());
 }
 
 class PriceGuard : public Haggling {};
