@@ -60,7 +60,7 @@ class CallTrigger : public engine::Behaviour {
 public:
     engine::Handle<CallTranscript> DManager;
     /// Wait after each typed 16-bit text unit (s).
-    float typingSpeed = 0.05f;
+    float typingSpeed = 0;
     Dialogue dialogue;
     /// Fired when the call's last sentence is done.
     engine::EventList onDialogueComplete;
