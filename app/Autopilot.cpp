@@ -301,6 +301,14 @@ float RepeatedPrice(const std::string& line) {
     return engine::text::TryParseFloat(line.substr(at + 1)).value_or(0.0f);
 }
 
+/// The button that a price guard keeps for this field (the one that submits an offer), or null.
+engine::Button* GuardedButton(engine::World& world, const engine::InputField* field) {
+    for (engine::GameObject* g : world.Objects())
+        for (auto* guard : g->GetComponents<game::CashController>())
+            if (field && guard->inputPrice == field) return guard->ApproveButton.Get();
+    return nullptr;
+}
+
 /// A shown button that skips the cutscene (its click list calls skipScene), or null.
 engine::Button* SkipButton(engine::World& world) {
     for (engine::GameObject* g : world.Objects()) {
@@ -353,8 +361,7 @@ bool Autopilot::PlayStory() {
         seen("listening to a seller: " + said(haggle->dialogue1, haggle->dialogue2));
         if (!Shown(haggle->DialogueButtons)) return false;
         engine::InputField* field = haggle->offerInput.Get();
-        auto* guard = world_.FindObjectOfType<game::CashController>();
-        engine::Button* approve = guard ? guard->ApproveButton.Get() : nullptr;
+        engine::Button* approve = GuardedButton(world_, field);
         if (!Shown(haggle->BargainPanel)) {
             if (offersMade_ < 2 && Clickable(haggle->bargainButton)) {
                 seen(offersMade_ == 0 ? "bargaining" : "bargaining again");
