@@ -75,7 +75,8 @@ bool ReadInline(const Value& v, std::shared_ptr<Base>& out, ReadContext& ctx) {
 
 Value WriteInline(const Asset* part, WriteContext& ctx) {
     if (!part) return nullptr;
-    const TypeInfo* info = TypeRegistry::Instance().Find(typeid(*part));
+    const Asset& asset = *part;
+    const TypeInfo* info = TypeRegistry::Instance().Find(typeid(asset));
     if (!info) return nullptr;
     Value v = info->WriteFields(*part, ctx);
     v.Set("class", info->Name());
@@ -115,7 +116,8 @@ struct Codec<std::shared_ptr<TimelineTrack>> {
         for (std::size_t i = 0; i < out->clips.size(); ++i) {
             const TimelineClip& clip = *out->clips[i];
             if (out->Accepts(clip)) continue;
-            const TypeInfo* track = TypeRegistry::Instance().Find(typeid(*out));
+            const TimelineTrack& owner = *out;
+            const TypeInfo* track = TypeRegistry::Instance().Find(typeid(owner));
             const TypeInfo* kind = TypeRegistry::Instance().Find(typeid(clip));
             ctx.Push("clips");
             ctx.Push("[" + std::to_string(i) + "]");
