@@ -325,6 +325,9 @@ engine::Button* SkipButton(engine::World& world) {
 
 bool Autopilot::PlayStory() {
     double now = world_.GetTime().time;
+    // A player reads what changed before the next tap.
+    if (now < nextActionAt_) return false;
+    auto acted = [&] { nextActionAt_ = now + 0.6; };
     auto seen = [&](const std::string& what) {
         lastStoryActivity_ = now;
         if (what == lastSeen_) return;
@@ -346,6 +349,7 @@ bool Autopilot::PlayStory() {
         if (Shown(talk->DialogueButtons) && Clickable(talk->ContinueBtn)) {
             seen("continuing the talk");
             Click(world_, *talk->ContinueBtn);
+            acted();
         }
         return false;
     }
@@ -354,6 +358,7 @@ bool Autopilot::PlayStory() {
         if (Shown(choice->DialogueButtons) && Clickable(choice->Choice1)) {
             seen("answering '" + (choice->choice1text ? choice->choice1text->text : std::string()) + "'");
             Click(world_, *choice->Choice1);
+            acted();
         }
         return false;
     }
@@ -366,9 +371,11 @@ bool Autopilot::PlayStory() {
             if (offersMade_ < 2 && Clickable(haggle->bargainButton)) {
                 seen(offersMade_ == 0 ? "bargaining" : "bargaining again");
                 Click(world_, *haggle->bargainButton);
+                acted();
             } else if (Clickable(haggle->buyButton)) {
                 seen("buying at the asking price");
                 Click(world_, *haggle->buyButton);
+                acted();
             }
             return false;
         }
@@ -390,6 +397,7 @@ bool Autopilot::PlayStory() {
         engine::Log::Info("Autopilot: offering " + typed);
         ++offersMade_;
         lastSeen_.clear();
+        acted();
         world_.Post([h = engine::Handle<engine::Button>(approve)] {
             if (engine::Button* b = h.Get(); b && !b->Click())
                 engine::Log::Info("Autopilot: the offer button is locked by the price guard");
@@ -399,6 +407,7 @@ bool Autopilot::PlayStory() {
     if (phone && Clickable(phone->phoneRinging)) {
         seen("answering the phone");
         Click(world_, *phone->phoneRinging);
+        acted();
         return false;
     }
     if (phone && phone->dialogueText && phone->dialogueText->IsActiveAndEnabled()) {

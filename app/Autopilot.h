@@ -65,6 +65,7 @@ private:
     bool skipped_ = false;
     double cutsceneSince_ = -1;
     double lastStoryActivity_ = 0;
+    double nextActionAt_ = 0;
     std::string lastSeen_;
 };
 
