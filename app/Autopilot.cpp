@@ -13,6 +13,7 @@
 #include "engine/text/NumberText.h"
 #include "engine/timeline/Director.h"
 #include "engine/ui/Widgets.h"
+#include "game/character/CameraHandler.h"
 #include "game/character/CharacterMover.h"
 #include "game/dialogue/BargainSystem.h"
 #include "game/dialogue/CallTranscript.h"
@@ -25,6 +26,7 @@
 #include "game/gameplay/GarageDoor.h"
 #include "game/gameplay/OrderGenerator.h"
 #include "game/gameplay/PC.h"
+#include "game/gameplay/level_steps/StayTrigger.h"
 #include "game/vehicles/Drivable.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
@@ -288,6 +290,9 @@ bool Autopilot::GarageDoorStages() {
 
 namespace {
 
+/// Game seconds without any step of the story showing after which it is over.
+constexpr double kStoryPatience = 100;
+
 bool Shown(const engine::Handle<engine::GameObject>& g) { return g && g->ActiveInHierarchy(); }
 
 bool Clickable(const engine::Handle<engine::Button>& b) {
@@ -334,6 +339,24 @@ bool Autopilot::PlayStory() {
         lastSeen_ = what;
         engine::Log::Info("Autopilot: " + what);
     };
+    // The level steps between the garage door and the talks: the swipe step and the waiting zone.
+    Input::SetAxis("Mouse X", 0);
+    Input::SetAxis("Horizontal", 0);
+    Input::SetAxis("Vertical", 0);
+    if (auto* look = world_.FindObjectOfType<game::CameraHandler>(); look && look->checkSwipe) {
+        seen("swiping to look around");
+        Input::SetAxis("Mouse X", 0.6f);
+        return false;
+    }
+    if (auto* wait = world_.FindObjectOfType<game::StayTrigger>(); wait && wait->IsActiveAndEnabled()) {
+        if (auto* mover = world_.FindObjectOfType<game::CharacterMover>()) {
+            seen("waiting in the zone that asks for it");
+            Vec3 to = wait->GetTransform().Position() - mover->GetTransform().Position();
+            to.y = 0;
+            if (glm::length(to) > 0.6f) SteerWalker(*mover, wait->GetTransform().Position());
+        }
+        return false;
+    }
     auto* talk = world_.FindObjectOfType<game::DialogueManager>();
     auto* choice = world_.FindObjectOfType<game::ChoiceSystem>();
     auto* haggle = world_.FindObjectOfType<game::BargainSystem>();
@@ -430,8 +453,9 @@ bool Autopilot::PlayStory() {
         return false;
     }
     if (cutsceneSeen_) return true;
-    // Nothing of the story shows for a while: there is no more of it.
-    return now - lastStoryActivity_ > 20.0;
+    // Nothing of the story shows for a while: there is no more of it (a level may hold the story
+    // back for a long while, as the night shift does).
+    return now - lastStoryActivity_ > kStoryPatience;
 }
 
 } // namespace app

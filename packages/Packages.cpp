@@ -7,8 +7,8 @@
 #include "packages/hud_markers/HudMarkers.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
-#include "packages/virtual_camera/OrbitalFollow.h"
 #include "packages/virtual_camera/ConversationCamera.h"
+#include "packages/virtual_camera/OrbitalFollow.h"
 
 namespace packages {
 

@@ -42,7 +42,7 @@ TEST(ShippedScenes, EverySceneFileLoadsWithoutAnError) {
     engine::AssetDatabase::Clear();
 }
 
-TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndASecondRunStartsAtTheStoredLevel) {
+TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndALaterRunStartsAtTheStoredLevel) {
     testkit::TempDir dir;
     std::string prefs = dir.File("prefs.db").string();
     RunResult first =
@@ -65,6 +65,15 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndASecondRunStart
         "[Analytics] Event: 'level_start' | Level: '2'",
         "[Analytics] Event: 'level_complete' | Level: '1'",
         "Autopilot: garage door open",
+        "Secretary: The garage door is open! Swipe the screen (or drag with the right mouse button) to look "
+        "around.",
+        "Autopilot: swiping to look around",
+        "[Analytics] Event: 'level_start' | Level: '3'",
+        "Autopilot: waiting in the zone that asks for it",
+        "Secretary: The workshop is ready. It is getting late, the night shift starts soon.",
+        "[Analytics] Event: 'level_start' | Level: '4'",
+        "Secretary: Good morning! The night shift is over.",
+        "[Analytics] Event: 'level_start' | Level: '5'",
         "Autopilot: reading a talk: 'Hey, you must be the new courier!'",
         "Autopilot: answering 'Sure, I will'",
         "Autopilot: listening to a seller: 'New tyres for your van, the best on the street!'",
@@ -77,7 +86,7 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndASecondRunStart
         "Autopilot: watching the cutscene",
         "Autopilot: skipping the rest of the cutscene",
         "Secretary: The street is yours: new orders are waiting on the computer.",
-        "[Analytics] Event: 'level_start' | Level: '5'",
+        "[Analytics] Event: 'level_start' | Level: '9'",
         "Autopilot: story played through",
     };
     std::size_t at = 0;
@@ -92,8 +101,11 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndASecondRunStart
         EXPECT_TRUE(stored.HasKey("CarStarted"));
         EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150 - 137) << "the demo order's reward less the tyres";
         EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 20) << "25 less 5 for the packing";
-        EXPECT_EQ(stored.GetInt("nLevel", -1), 2) << "the delivery and the garage door";
+        EXPECT_EQ(stored.GetInt("nLevel", -1), 9)
+            << "the delivery, the four level steps and the four dialogue steps: the free orders";
         EXPECT_EQ(stored.GetInt("GarageOpenComplete", -1), 1);
+        // The second run starts where a run that stopped after the garage door would have.
+        stored.SetInt("nLevel", 2);
     }
     std::string dump = dir.File("second.json").string();
     RunResult second = Play({"--build-index", "3", "--assets", Source("assets"), "--frames", "120", "--prefs",

@@ -107,8 +107,9 @@ def button(name, parent, anchor, pos, size, text, listeners=None, color=None, pi
 
 
 # ---------------------------------------------------------------- the story after the first delivery
-# Talks, haggling, a phone call and a cutscene. Each step is a level; the step's opening is both
-# its level's start event (a run that starts there) and the end of the step before it.
+# Talks, haggling, a phone call and a cutscene, after the level steps' night shift. Each step is a
+# level whose stateTrigger opens it half a second after the level is switched on (by the story or
+# by the scene's start); the end of each step moves the story on.
 
 STORY_TIMELINE = "data/timelines/street.json"
 STORY_NPC_ANIM = "data/anim/npc.json"
@@ -236,7 +237,7 @@ def make_story_levels():
     out = []
     for name in ("StoryTalk", "StoryHaggle", "StoryCall", "StoryCutscene"):
         lv = obj(name, active=False)
-        sp = obj("Start", parent=lv, pos=[11.5, 1.08, 60.0])
+        sp = obj("Start", parent=lv, pos=[-1.5, 1.08, 36.0])
         out.append((lv, sp))
     return out
 
@@ -276,22 +277,24 @@ def write_story_assets():
 
 def wire_story(story, s, hub, walker):
     """The story's people, triggers, call and cutscene, and each level's opening."""
-    neighbour = npc("Neighbour", [14.5, 0, 59.5], 270, [0.25, 0.6, 0.45, 1])
-    seller = npc("Seller", [14.5, 0, 65.5], 270, [0.75, 0.35, 0.55, 1])
-    stall = obj("Stall", pos=[16.2, 0.5, 65.5])
-    comp(stall, "BoxCollider", size=[1.2, 1.0, 2.4])
-    mesh(stall, "Box", [1.2, 1.0, 2.4], [0.55, 0.38, 0.22, 1])
-    tyres = obj("Tyres", parent=stall, pos=[0, 0.7, 0], rot=[0, 0, 90])
+    # In front of the workshop, where the night shift ends.
+    neighbour = npc("Neighbour", [1.2, 0, 32.5], 0, [0.25, 0.6, 0.45, 1])
+    seller = npc("Seller", [-4.0, 0, 32.5], 0, [0.75, 0.35, 0.55, 1])
+    stall = obj("Stall", pos=[-4.0, 0.5, 31.0])
+    comp(stall, "BoxCollider", size=[2.4, 1.0, 1.2])
+    mesh(stall, "Box", [2.4, 1.0, 1.2], [0.55, 0.38, 0.22, 1])
+    tyres = obj("Tyres", parent=stall, pos=[0, 0.7, 0], rot=[0, 90, 90])
     mesh(tyres, "Cylinder", [0.7, 0.3, 0.7], [0.08, 0.08, 0.08, 1])
     gm = "GameManager"
     (talk_lv, talk_sp), (haggle_lv, haggle_sp), (call_lv, call_sp), (cut_lv, cut_sp) = story
 
     def level(lv, sp, opening):
         comp(lv, "LevelManager", gameManager=ref(hub, gm), Player=ref(walker, "PosRotSet"), pos=ref(sp),
-             startEvent=opening)
+             startEvent=[])
+        comp(lv, "stateTrigger", onEnableDelay=0.5, onEnableEvent=opening)
 
     # The cutscene: a camera switched on by the timeline, subtitles, two waves.
-    shot = obj("CutsceneCamera", pos=[7.0, 2.4, 54.0], rot=[8, 42, 0], active=False)
+    shot = obj("CutsceneCamera", pos=[-1.4, 2.6, 40.5], rot=[11, 180, 0], active=False)
     comp(shot, "Camera", fieldOfView=50, depth=8)
     director = obj("CutsceneDirector")
     comp(director, "Director", bindings=[{"track": "Camera", "object": ref(shot)},
@@ -317,8 +320,7 @@ def wire_story(story, s, hub, walker):
                                  "Look around the street: everyone there needs something brought."],
                    "dialogueClip": [{"asset": "data/audio/voice-boss-%d.json" % i} for i in range(3)]},
          diologueText=ref(s["transcript"], "Label"),
-         onDialogueComplete=[call(s["call_panel"], "GameObject", "SetActive", False),
-                             call(hub, gm, "NextLevel")] + play_cutscene)
+         onDialogueComplete=[call(s["call_panel"], "GameObject", "SetActive", False), call(hub, gm, "NextLevel")])
     ring = [call(hub, gm, "SendSecretaryMessage", "Your phone is ringing!"), call(boss, "CallTrigger", "RingCall")]
     level(call_lv, call_sp, ring)
 
@@ -329,29 +331,27 @@ def wire_story(story, s, hub, walker):
          dialogueText2="Yours for 200. Or make me an offer.", Bargainer=ref(seller), MinValue=120.0,
          SellingPrice=200.0,
          onBuy=[call(hub, gm, "SendSecretaryMessage", "New tyres! The boss will want to hear about that."),
-                call(hub, gm, "NextLevel")] + ring)
+                call(hub, gm, "NextLevel")])
     s["deny"]["components"][2]["onClick"] += [call(hub, gm, "SendSecretaryMessage", "Maybe another time."),
-                                              call(hub, gm, "NextLevel")] + ring
+                                              call(hub, gm, "NextLevel")]
     haggle = [call(deal, "BargainTrigger", "TriggerBargain")]
     level(haggle_lv, haggle_sp, haggle)
 
     # The neighbour greets you, then asks a favour.
     ask = obj("NeighbourAsks", parent=talk_lv)
     comp(ask, "ChoiceTrigger", choiceSystem=ref(s["talks"], "ChoiceSystem"),
-         dialogueText1="My cousin sells car parts at the stall next door.",
+         dialogueText1="My cousin sells car parts at the stall next to me.",
          dialogueText2="Will you have a look at his tyres?", choice1="Sure, I will", choice2="Maybe later",
          FocusPoint=ref(neighbour),
-         Choice1Event=[call(hub, gm, "NextLevel")] + haggle,
+         Choice1Event=[call(hub, gm, "NextLevel")],
          Choice2Event=[call(hub, gm, "SendSecretaryMessage", "He is right there anyway."),
-                       call(hub, gm, "NextLevel")] + haggle)
+                       call(hub, gm, "NextLevel")])
     greet = obj("NeighbourGreets", parent=talk_lv)
     comp(greet, "DialogueTrigger", dManager=ref(s["talks"], "DialogueManager"),
          dialogue1="Hey, you must be the new courier!",
-         dialogue2="That was my parcel you just brought. Thank you!", focusPoint=ref(neighbour),
-         onContinue=[call(hub, gm, "ExitVehicle"), call(ask, "ChoiceTrigger", "TriggerChoice")])
-    opening = [call(greet, "DialogueTrigger", "TriggerDialogue")]
-    level(talk_lv, talk_sp, opening)
-    return opening
+         dialogue2="That was my parcel you brought yesterday. Thank you!", focusPoint=ref(neighbour),
+         onContinue=[call(ask, "ChoiceTrigger", "TriggerChoice")])
+    level(talk_lv, talk_sp, [call(greet, "DialogueTrigger", "TriggerDialogue")])
 
 
 # ---------------------------------------------------------------- world and services
@@ -743,7 +743,7 @@ for b in (exit_button, lights_button):
 demo_point["children"][0]["components"][-1]["eventstoPass"] = [
     call(hub, "GameManager", "AddCash", 150.0), call(hub, "GameManager", "NextLevel"),
     call(hub, "OrderGenerator", "GenerateRandomOrder")]
-demo_point["children"][0]["components"][-1]["eventstoPass"] += wire_story(story, dialogue_ui, hub, walker)
+wire_story(story, dialogue_ui, hub, walker)
 write_story_assets()
 for p, reward in ((point_east, 260.0), (point_north, 200.0)):
     p["children"][0]["components"][-1]["eventstoPass"] = [

@@ -5,10 +5,10 @@
 #include "app/Window.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/io/SceneFile.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/View.h"
 #include "engine/timeline/Director.h"
 #include "engine/ui/Widgets.h"
@@ -147,6 +147,8 @@ TEST(GameSceneNight, AtNightTheSkyIsFarDarkerThanByDayAndItRains) {
     double day = Brightness(pictures[0], sky), night = Brightness(pictures[1], sky);
     EXPECT_GT(day, 150);
     EXPECT_LT(night, day * 0.4) << "the night sky is far darker than the day's";
+}
+
 bool Light(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 bool Dark(int r, int g, int b) { return r < 40 && g < 40 && b < 50; }
 
