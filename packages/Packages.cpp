@@ -7,6 +7,7 @@
 #include "packages/hud_markers/HudMarkers.h"
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
+#include "packages/splines/SplineFollower.h"
 #include "packages/virtual_camera/ConversationCamera.h"
 #include "packages/virtual_camera/OrbitalFollow.h"
 
@@ -22,6 +23,7 @@ void RegisterPackageTypes() {
     hud_markers::RegisterHudMarkerTypes();
     virtual_camera::RegisterVirtualCameraOrbitTypes();
     virtual_camera::RegisterConversationCameraTypes();
+    splines::RegisterSplineTypes();
 }
 
 } // namespace packages
