@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/io/EngineTypes.h"
+#include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
 #include "engine/timeline/Timeline.h"
 #include "game/character/CharacterTypes.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterTimelineTypes();
+    engine::RegisterNavigationTypes();
     packages::RegisterPackageTypes();
     RegisterServicesTypes();
     RegisterGameplayTypes();
