@@ -12,6 +12,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/View.h"
@@ -113,27 +114,6 @@ void Upload(GLuint vao, GLuint vbo, GLuint ebo, const MeshData& mesh) {
 }
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
-
-// The six planes of a view-projection matrix (inside: dot(plane.xyz, p) + plane.w >= 0).
-struct Frustum {
-    Vec4 planes[6];
-    explicit Frustum(const Mat4& m) {
-        Mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (auto& p : planes)
-            p /= glm::length(Vec3(p));
-    }
-    bool SeesSphere(const Vec3& c, float r) const {
-        for (const auto& p : planes)
-            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
 
 Mat4 ModelMatrix(const Transform& t) {
     return glm::translate(Mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation()) *
