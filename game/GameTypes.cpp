@@ -10,6 +10,7 @@
 #include "game/gameplay/GameplayTypes.h"
 #include "game/gameplay/LevelStepTypes.h"
 #include "game/services/ServicesTypes.h"
+#include "game/traffic/TrafficTypes.h"
 #include "game/vehicles/VehicleTypes.h"
 #include "packages/Packages.h"
 
@@ -28,6 +29,7 @@ void RegisterGameTypes() {
     RegisterLevelStepTypes();
     RegisterFrontendTypes();
     RegisterDialogueTypes();
+    RegisterTrafficTypes();
 }
 
 } // namespace game

@@ -72,12 +72,16 @@ void NavMeshAgent::Leave() {
     slot_ = -1;
 }
 
+void NavMeshAgent::PushSettings() {
+    if (slot_ < 0 || !nav_ || crowdSerial_ != nav_->Internal().Serial()) return;
+    dtCrowdAgentParams params = ParamsOf(*this);
+    nav_->Internal().Crowd()->updateAgentParameters(slot_, &params);
+}
+
 bool NavMeshAgent::SetDestination(const Vec3& target) {
     if (!IsActiveAndEnabled() || !Join()) return false;
     nav_detail::Mesh& mesh = nav_->Internal();
-    // Speed and size may have changed since the agent joined.
-    dtCrowdAgentParams params = ParamsOf(*this);
-    mesh.Crowd()->updateAgentParameters(slot_, &params);
+    PushSettings();
     const float* half = mesh.Crowd()->getQueryHalfExtents();
     dtPolyRef ref = 0;
     Vec3 onMesh;

@@ -63,6 +63,7 @@ private:
     friend class NavigationWorld;
     bool Join(); // into the crowd at the object's position; false when off the mesh
     void Leave();
+    void PushSettings();
 
     NavigationWorld* nav_ = nullptr;
     int slot_ = -1;                 // index in the crowd, or -1

@@ -97,7 +97,10 @@ void NavigationWorld::Update(float deltaTime) {
     if (!mesh_->Ready()) return;
     for (const auto& h : members) {
         NavMeshAgent* agent = h.Get();
-        if (agent->slot_ < 0 || agent->crowdSerial_ != mesh_->Serial()) agent->Join();
+        if (agent->slot_ < 0 || agent->crowdSerial_ != mesh_->Serial())
+            agent->Join();
+        else
+            agent->PushSettings(); // speed and size changes take effect this frame
     }
     if (!(deltaTime > 0)) return;
     dtCrowd* crowd = mesh_->Crowd();
