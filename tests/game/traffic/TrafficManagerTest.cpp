@@ -186,7 +186,7 @@ TEST(VehicleReorder, RunsEveryFrequencySecondsAndEveryFrameAtZero) {
 
 TEST(GetRandomNavMeshPoint, GivesAWalkablePointNearThePlayerOrThePlayerItself) {
     {
-        TrafficTown town(TownOptions{.road = Line(2, 90, 5)});
+        TrafficTown town(TownOptions{.road = Line(2, 90, 5), .floor = 80});
         town.player->GetTransform().SetPosition({10, 1, -10});
         for (int i = 0; i < 20; ++i) {
             Vec3 p = town.manager->GetRandomNavMeshPoint(10);
