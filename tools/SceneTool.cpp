@@ -8,6 +8,7 @@
 #include "engine/io/SceneFile.h"
 #include "game/GameTypes.h"
 #include "game/gameplay/level_steps/PointMaker.h"
+#include "game/traffic/InspectorTools.h"
 
 namespace tools {
 
@@ -15,7 +16,8 @@ namespace {
 
 const char* const kUsage = "usage: delivery-scene-tool --scene-file FILE --object PATH --run COMMAND "
                            "[--output FILE] [--assets DIR]\n"
-                           "commands: ReplaceBoxesWithPoints (on an object with a PointMaker)\n";
+                           "commands: ReplaceBoxesWithPoints (on an object with a PointMaker),\n"
+                           "          CreateSpawns (on an object with an InspectorTools)\n";
 
 struct Options {
     std::string sceneFile, object, command, output, assets = "assets";
@@ -49,9 +51,29 @@ Options ParseArgs(int argc, const char* const* argv) {
     if (o.sceneFile.empty()) throw Bad{"give --scene-file FILE"};
     if (o.object.empty()) throw Bad{"give --object PATH"};
     if (o.command.empty()) throw Bad{"give --run COMMAND"};
-    if (o.command != "ReplaceBoxesWithPoints") throw Bad{"unknown command '" + o.command + "'"};
+    if (o.command != "ReplaceBoxesWithPoints" && o.command != "CreateSpawns")
+        throw Bad{"unknown command '" + o.command + "'"};
     if (o.output.empty()) o.output = o.sceneFile;
     return o;
+}
+
+// "Create Vehicle Spawn Points": checks what the command relies on, so that a bad scene is
+// refused with a message instead of failing half way. Returns the refusal, or empty.
+std::string CreateSpawns(engine::GameObject& target, const Options& o, std::string& report) {
+    auto* tools = target.GetComponent<game::InspectorTools>();
+    if (!tools) return "'" + o.object + "' has no InspectorTools";
+    const std::string where = o.sceneFile + ": object '" + o.object + "', component InspectorTools: ";
+    if (!tools->spawnParent) return where + "field 'spawnParent' is not set";
+    if (!tools->spawnPoint) return where + "field 'spawnPoint' is not set";
+    if (!tools->spawnPoint->GetComponent<game::SplineHolder>())
+        return where + "field 'spawnPoint': '" + tools->spawnPoint->Path() + "' has no SplineHolder";
+    for (std::size_t i = 0; i < tools->computers.size(); ++i)
+        if (!tools->computers[i]) return where + "field 'computers[" + std::to_string(i) + "]' is not set";
+    tools->CreateSpawns();
+    int made = tools->spawnParent->ChildCount();
+    report = "Made " + std::to_string(made) + (made == 1 ? " spawn point" : " spawn points") + " under '" +
+             tools->spawnParent->GetGameObject().Path() + "'";
+    return {};
 }
 
 } // namespace
@@ -82,19 +104,29 @@ int RunSceneTool(int argc, const char* const* argv, std::ostream& out, std::ostr
         err << "delivery-scene-tool: " << o.sceneFile << ": no object at '" << o.object << "'\n";
         return 2;
     }
-    auto* maker = target->GetComponent<game::PointMaker>();
-    if (!maker) {
-        err << "delivery-scene-tool: '" << o.object << "' has no PointMaker\n";
-        return 2;
+    std::string report;
+    if (o.command == "CreateSpawns") {
+        std::string failure = CreateSpawns(*target, o, report);
+        if (!failure.empty()) {
+            err << "delivery-scene-tool: " << failure << "\n";
+            return 2;
+        }
+    } else {
+        auto* maker = target->GetComponent<game::PointMaker>();
+        if (!maker) {
+            err << "delivery-scene-tool: '" << o.object << "' has no PointMaker\n";
+            return 2;
+        }
+        int made = maker->ReplaceBoxesWithPoints(game::PointMaker::Removal::AtOnce);
+        report = "Replaced " + std::to_string(made) + (made == 1 ? " box" : " boxes") +
+                 " with points under '" + o.object + "'";
     }
-    int made = maker->ReplaceBoxesWithPoints(game::PointMaker::Removal::AtOnce);
     std::string error;
     if (!engine::SceneFile::Save(world.RootObjects(), o.output, error)) {
         err << "delivery-scene-tool: " << error << "\n";
         return 2;
     }
-    out << "Replaced " << made << (made == 1 ? " box" : " boxes") << " with points under '" << o.object
-        << "'; wrote " << o.output << "\n";
+    out << report << "; wrote " << o.output << "\n";
     return 0;
 }
 

@@ -10,9 +10,9 @@
 #include "engine/core/Handle.h"
 #include "engine/core/LayerMask.h"
 #include "engine/math/Math.h"
+#include "packages/splines/SplineRoad.h"
 
 namespace packages::splines {
-class SplineRoad;
 class SplineFollower;
 } // namespace packages::splines
 
