@@ -19,6 +19,10 @@ void AudioSource::Play() {
     PlayLog().push_back({GetGameObject().Path(), clip ? clip->path : std::string(), startedAt_});
 }
 
+void AudioSource::OnEnable() {
+    if (playOnEnable) Play();
+}
+
 void AudioSource::Stop() { startedAt_ = -1; }
 
 bool AudioSource::IsPlaying() const {
@@ -37,6 +41,7 @@ void RegisterAudioTypes() {
         .Field("clip", &AudioSource::clip)
         .Field("volume", &AudioSource::volume)
         .Field("loop", &AudioSource::loop)
+        .Field("playOnEnable", &AudioSource::playOnEnable)
         .Method("Play", &AudioSource::Play)
         .Method("Stop", &AudioSource::Stop);
 }

@@ -24,6 +24,8 @@ public:
     AssetRef<AudioClip> clip;
     float volume = 1.0f;
     bool loop = false;
+    /// Plays the clip each time the source is enabled (its object switched on), as a horn does.
+    bool playOnEnable = false;
 
     /// Starts the clip from its beginning (restarts it when playing).
     void Play();
@@ -42,6 +44,9 @@ public:
     };
     static const std::vector<PlayRecord>& Plays();
     static void ClearPlays();
+
+protected:
+    void OnEnable() override;
 
 private:
     double startedAt_ = -1;
