@@ -16,7 +16,7 @@ void Vehicle::OnStart() {
     follower = GetGameObject().GetComponent<packages::splines::SplineFollower>();
 }
 
-void Vehicle::OnFrame() {
+void Vehicle::OnLateFrame() {
     if (flipped || !autoPosition) return;
     const engine::Transform& ray = *rayPt;
     auto hit = engine::Physics::Raycast(ray.Position(), ray.Forward(), rayDistance, rayLayer.bits);

@@ -49,7 +49,9 @@ public:
 
 protected:
     void OnStart() override;
-    void OnFrame() override;
+    /// Ground snapping, after the frame step in which the follower moved the car: the world
+    /// is then settled, so all cars' rays share one physics query preparation.
+    void OnLateFrame() override;
 };
 
 class Sensor : public engine::Behaviour {

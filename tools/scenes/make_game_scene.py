@@ -5,7 +5,12 @@ The scene is designer data; this script is how we lay it out, so that ids, refer
 town's geometry stay consistent. Run it after changing the layout and commit both outputs.
 """
 import json
+import math
 import os
+import random
+import subprocess
+import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -917,6 +922,152 @@ def garage_store():
 
 garage_store()
 
+
+# ---------------------------------------------------------------- traffic and pedestrians
+
+SPAWN = 21    # spawn points' layer (the traffic manager's sphere query)
+TRAFFIC = 22  # traffic cars
+
+def rounded_loop(x0, z0, x1, z1, step, y):
+    """Control points of a closed loop round the rectangle (x0, z0)-(x1, z1), counter-clockwise
+    seen from above, about `step` metres apart, with cut corners."""
+    cut = 4.0
+    corners = [(x0 + cut, z0), (x1 - cut, z0), (x1, z0 + cut), (x1, z1 - cut), (x1 - cut, z1), (x0 + cut, z1),
+               (x0, z1 - cut), (x0, z0 + cut)]
+    pts = []
+    for i, a in enumerate(corners):
+        b = corners[(i + 1) % len(corners)]
+        length = math.hypot(b[0] - a[0], b[1] - a[1])
+        n = max(1, int(round(length / step)))
+        for k in range(n):
+            t = k / n
+            pts.append([round(a[0] + (b[0] - a[0]) * t, 3), y, round(a[1] + (b[1] - a[1]) * t, 3)])
+    return pts
+
+
+def traffic_car_template(name, parent, paint, shape):
+    """A traffic car: kinematic root tagged "Vehicle" with its follower, a body that the ground
+    ray keeps on the road, a sensor zone ahead and a horn."""
+    car = obj(name, parent=parent, tag="Vehicle", layer=TRAFFIC)
+    comp(car, "Rigidbody", mass=1100, isKinematic=True)
+    comp(car, "BoxCollider", size=[1.8, 1.4, 4.2])
+    comp(car, "SplineFollower", followSpeed=7, follow=True)
+    body = obj("Body", parent=car, layer=TRAFFIC, pos=[0, -0.7, 0])
+    length, height, cabin, cabin_z, roof = shape
+    hull = obj("Hull", parent=body, layer=TRAFFIC, pos=[0, 0.55, 0])
+    mesh(hull, "Box", [1.8, height, length], paint)
+    top = obj("Cabin", parent=body, layer=TRAFFIC, pos=[0, 0.55 + height / 2 + cabin[1] / 2, cabin_z])
+    mesh(top, "Box", [1.7, cabin[1], cabin[0]], roof)
+    for x, z in ((-0.85, length / 2 - 0.7), (0.85, length / 2 - 0.7), (-0.85, -length / 2 + 0.7),
+                 (0.85, -length / 2 + 0.7)):
+        w = obj("Wheel", parent=body, layer=TRAFFIC, pos=[x, 0.33, z], rot=[0, 0, 90])
+        mesh(w, "Cylinder", [0.66, 0.22, 0.66], [0.08, 0.08, 0.08, 1])
+    ray = obj("RayPoint", parent=car, pos=[0, 0.5, 0], rot=[90, 0, 0])
+    honk = obj("Honk", parent=car, active=False)
+    comp(honk, "AudioSource", clip={"asset": "data/audio/horn.json"}, playOnEnable=True)
+    sensor = obj("Sensor", parent=car, layer=TRAFFIC, pos=[0, 0, 4.4])
+    comp(sensor, "BoxCollider", size=[2.0, 1.2, 4.0], isTrigger=True)
+    comp(car, "Vehicle", autoPosition=True, rayPt=ref(ray), body=ref(body), rayDistance=5, rayLayer=[0])
+    comp(sensor, "Sensor", spline=ref(car, "SplineFollower"), honk=ref(honk))
+    return car
+
+
+def pedestrian(name, pos, shirt, trousers, male):
+    """A walker on the navigation mesh: a torso and a head that drop when it is ragdolled."""
+    p = obj(name, pos=pos)
+    comp(p, "NavMeshAgent", speed=1.6, acceleration=6, stoppingDistance=0.6, radius=0.35, height=1.8)
+    comp(p, "Animator")
+    torso = obj("Torso", parent=p, pos=[0, 1.15, 0])
+    comp(torso, "Rigidbody", mass=40, isKinematic=True)
+    comp(torso, "BoxCollider", size=[0.5, 0.7, 0.3], enabled=False)
+    mesh(torso, "Box", [0.5, 0.7, 0.3], shirt)
+    legs = obj("Legs", parent=torso, pos=[0, -0.72, 0])
+    mesh(legs, "Box", [0.42, 0.8, 0.26], trousers)
+    head = obj("Head", parent=p, pos=[0, 1.72, 0])
+    comp(head, "Rigidbody", mass=5, isKinematic=True)
+    comp(head, "SphereCollider", radius=0.14, enabled=False)
+    mesh(head, "Sphere", [0.28, 0.28, 0.28], [0.92, 0.76, 0.6, 1])
+    scream = obj("Scream", parent=p)
+    comp(scream, "AudioSource", clip={"asset": "data/audio/notification.json"})
+    comp(p, "Ragdoller")
+    comp(p, "Gender", male=male)
+    return p, scream
+
+
+def traffic_and_pedestrians():
+    surface = obj("NavigationMesh")
+    comp(surface, "NavMeshSurface", settings={"cellSize": 0.4, "cellHeight": 0.2, "agentRadius": 0.35,
+                                              "agentHeight": 1.8, "agentMaxClimb": 0.4, "agentMaxSlope": 40})
+    checker = obj("VisibilityChecker")
+    comp(checker, "CameraVisiblityChecker", mainCamera=ref(tps, "Camera"))
+
+    # Four loops round the town, clear of the streets between the garage and the first delivery.
+    loops = [("WestLoop", -60, -10, -44, 100), ("EastLoop", 46, -10, 62, 100),
+             ("SouthLoop", -36, -38, 36, -24), ("NorthLoop", -36, 104, 36, 116)]
+    traffic = obj("Traffic")
+    roads = []
+    for name, x0, z0, x1, z1 in loops:
+        pts = rounded_loop(x0, z0, x1, z1, 12.0, 0.7)
+        r = obj(name, parent=traffic)
+        comp(r, "SplineRoad", points=pts, closed=True)
+        roads.append(r)
+        for i, a in enumerate(pts):
+            b = pts[(i + 1) % len(pts)]
+            dx, dz = b[0] - a[0], b[2] - a[2]
+            length = math.hypot(dx, dz)
+            piece = obj("Tarmac", parent=r, pos=[(a[0] + b[0]) / 2, 0.004, (a[2] + b[2]) / 2],
+                        rot=[0, math.degrees(math.atan2(dx, dz)), 0])
+            mesh(piece, "Box", [6.5, 0.008, length + 2.5], [0.2, 0.2, 0.22, 1])
+    spawn_parent = obj("SpawnPoints", parent=traffic)
+    TRAFFIC_PARTS["roads"] = roads
+    TRAFFIC_PARTS["spawn_parent"] = spawn_parent
+    vehicles_parent = obj("Cars", parent=traffic)
+
+    kit = obj("TrafficTemplates", active=False)
+    spawn = obj("SpawnPoint", parent=kit, layer=SPAWN)
+    comp(spawn, "SphereCollider", radius=0.5, isTrigger=True)
+    comp(spawn, "SplineHolder")
+    shapes = [  # length, hull height, (cabin length, height), cabin z, colour, roof colour
+        ("Sedan", (4.2, 0.6, (2.0, 0.55), -0.2), [0.8, 0.15, 0.15, 1], [0.25, 0.3, 0.35, 1]),
+        ("Hatchback", (3.8, 0.6, (2.2, 0.6), -0.5), [0.2, 0.45, 0.85, 1], [0.25, 0.3, 0.35, 1]),
+        ("Van", (4.2, 1.2, (1.2, 0.5), 1.3), [0.92, 0.92, 0.9, 1], [0.3, 0.35, 0.4, 1]),
+        ("Pickup", (4.2, 0.6, (1.6, 0.6), 0.9), [0.25, 0.55, 0.25, 1], [0.2, 0.4, 0.2, 1]),
+        ("Taxi", (4.2, 0.6, (2.0, 0.55), -0.2), [0.98, 0.8, 0.1, 1], [0.15, 0.15, 0.15, 1]),
+        ("Jeep", (4.0, 0.8, (2.4, 0.6), -0.4), [0.35, 0.3, 0.2, 1], [0.2, 0.18, 0.12, 1]),
+        ("Sports", (4.2, 0.45, (1.6, 0.4), -0.4), [0.9, 0.4, 0.05, 1], [0.1, 0.1, 0.1, 1]),
+        ("Truck", (4.2, 1.4, (1.3, 0.4), 1.4), [0.5, 0.2, 0.6, 1], [0.85, 0.85, 0.85, 1]),
+    ]
+    templates = []
+    for name, (length, height, cabin, cabin_z), paint, roof in shapes:
+        templates.append(traffic_car_template(name, kit, paint, (length, height, cabin, cabin_z, roof)))
+
+    manager = comp(traffic, "InspectorTools", computers=[ref(r, "SplineRoad") for r in roads], spawnPoint=ref(spawn),
+                   spawnParent=ref(spawn_parent), VehiclesParent=ref(vehicles_parent),
+                   Vehicles=[ref(t) for t in templates], maxVehicles=36, frequency=3, radius=72,
+                   spawnLayer=[SPAWN], pedestrians=[])
+
+    # Pedestrians stand about the town at the start and then wander near the player.
+    rng = random.Random(15)
+    people = []
+    for i in range(44):
+        while True:
+            x, z = rng.uniform(-70, 75), rng.uniform(-20, 100)
+            if not any(abs(x - bx) < w / 2 + 2 and abs(z - bz) < d / 2 + 2 for bx, bz, w, d in FOOTPRINTS):
+                break
+        shirt = [round(rng.uniform(0.15, 0.95), 2) for _ in range(3)] + [1]
+        trousers = [round(rng.uniform(0.1, 0.4), 2) for _ in range(3)] + [1]
+        p, scream = pedestrian("Pedestrian%d" % i, [round(x, 2), 0, round(z, 2)], shirt, trousers, i % 2 == 0)
+        comp(p, "NPC", manager=ref(traffic, "InspectorTools"), screamAudio=ref(scream, "AudioSource"))
+        people.append(p)
+    manager["pedestrians"] = [ref(p) for p in people]
+
+
+TRAFFIC_PARTS = {}  # what the spawn-point step below needs: the roads and the spawn points' parent
+# Footprints (x, z, width, depth) pedestrians do not start inside: buildings and the garage.
+FOOTPRINTS = [(-12, 28, 9, 10), (24, 24, 10, 12), (-14, 52, 12, 14), (24, 56, 10, 12), (-30, 82, 14, 10),
+              (30, 88, 12, 12), (-32, 40, 10, 10), (-1, 4, 12, 12)]
+traffic_and_pedestrians()
+
 scene = {"objects": objects}
 with open(os.path.join(ROOT, "assets", "scenes", "game.json"), "w") as f:
     json.dump(scene, f, indent=1)
@@ -925,3 +1076,43 @@ with open(os.path.join(ROOT, "assets", "scenes", "build.json"), "w") as f:
     json.dump({"scenes": [None, "scenes/menu.json", None, "scenes/game.json"]}, f, indent=2)
     f.write("\n")
 print("wrote assets/scenes/game.json (%d root objects)" % len(objects))
+
+# The traffic's spawn points come from the authoring command, as a designer would make them: the
+# tool runs CreateSpawns on a copy of the scene, and its spawn points are copied in here (with
+# this script's ids), so that the file keeps this script's layout.
+def spawn_points_from_tool():
+    tool = os.path.join(ROOT, "build", "default", "tools", "delivery-scene-tool")
+    if not os.path.exists(tool):
+        sys.exit("build delivery-scene-tool first: cmake --build build/default --target delivery-scene-tool")
+    with tempfile.TemporaryDirectory() as tmp:
+        made = os.path.join(tmp, "game.json")
+        subprocess.run([tool, "--scene-file", os.path.join(ROOT, "assets", "scenes", "game.json"), "--object",
+                        "Traffic", "--run", "CreateSpawns", "--output", made, "--assets", os.path.join(ROOT, "assets")],
+                       check=True)
+        with open(made) as f:
+            written = json.load(f)["objects"]
+    names = {}
+
+    def index(o):
+        names[o["id"]] = o["name"]
+        for c in o.get("children", []):
+            index(c)
+    for o in written:
+        index(o)
+    traffic_written = next(o for o in written if o["name"] == "Traffic")
+    spawns_written = next(c for c in traffic_written["children"] if c["name"] == "SpawnPoints")
+    mine = {r["name"]: r for r in TRAFFIC_PARTS["roads"]}
+    for s_ in spawns_written["children"]:
+        s_["id"] = new_id()
+        for c in s_["components"]:
+            if c["type"] == "SplineHolder":
+                c["spline"] = ref(mine[names[c["spline"]["ref"]]], "SplineRoad")
+        TRAFFIC_PARTS["spawn_parent"]["children"].append(s_)
+    return len(spawns_written["children"])
+
+
+count = spawn_points_from_tool()
+with open(os.path.join(ROOT, "assets", "scenes", "game.json"), "w") as f:
+    json.dump(scene, f, indent=1)
+    f.write("\n")
+print("added %d spawn points made by CreateSpawns" % count)
