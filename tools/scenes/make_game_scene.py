@@ -983,7 +983,7 @@ def pedestrian(name, pos, shirt, trousers, male):
     mesh(torso, "Box", [0.5, 0.7, 0.3], shirt)
     legs = obj("Legs", parent=torso, pos=[0, -0.72, 0])
     mesh(legs, "Box", [0.42, 0.8, 0.26], trousers)
-    head = obj("Head", parent=p, pos=[0, 1.72, 0])
+    head = obj("Head", parent=p, pos=[0, 1.66, 0])
     comp(head, "Rigidbody", mass=5, isKinematic=True)
     comp(head, "SphereCollider", radius=0.14, enabled=False)
     mesh(head, "Sphere", [0.28, 0.28, 0.28], [0.92, 0.76, 0.6, 1])
@@ -1002,8 +1002,9 @@ def traffic_and_pedestrians():
     comp(checker, "CameraVisiblityChecker", mainCamera=ref(tps, "Camera"))
 
     # Four loops round the town, clear of the streets between the garage and the first delivery.
-    loops = [("WestLoop", -60, -10, -44, 100), ("EastLoop", 46, -10, 62, 100),
-             ("SouthLoop", -36, -38, 36, -24), ("NorthLoop", -36, 104, 36, 116)]
+    # The north loop comes first: its spawn points are the first the manager's query finds.
+    loops = [("NorthLoop", -19, 80, 19, 97), ("WestLoop", -60, -10, -44, 100), ("EastLoop", 46, -10, 62, 100),
+             ("SouthLoop", -36, -38, 36, -24)]
     traffic = obj("Traffic")
     roads = []
     for name, x0, z0, x1, z1 in loops:
@@ -1043,7 +1044,7 @@ def traffic_and_pedestrians():
 
     manager = comp(traffic, "InspectorTools", computers=[ref(r, "SplineRoad") for r in roads], spawnPoint=ref(spawn),
                    spawnParent=ref(spawn_parent), VehiclesParent=ref(vehicles_parent),
-                   Vehicles=[ref(t) for t in templates], maxVehicles=36, frequency=3, radius=72,
+                   Vehicles=[ref(t) for t in templates], maxVehicles=36, frequency=3, radius=90,
                    spawnLayer=[SPAWN], pedestrians=[])
 
     # Pedestrians stand about the town at the start and then wander near the player.
