@@ -1066,7 +1066,7 @@ def traffic_and_pedestrians():
 TRAFFIC_PARTS = {}  # what the spawn-point step below needs: the roads and the spawn points' parent
 # Footprints (x, z, width, depth) pedestrians do not start inside: buildings and the garage.
 FOOTPRINTS = [(-12, 28, 9, 10), (24, 24, 10, 12), (-14, 52, 12, 14), (24, 56, 10, 12), (-30, 82, 14, 10),
-              (30, 88, 12, 12), (-32, 40, 10, 10), (-1, 4, 12, 12)]
+              (30, 88, 12, 12), (-32, 40, 10, 10), (-1, 4, 12, 12), (1, 24, 8, 10)]
 traffic_and_pedestrians()
 
 scene = {"objects": objects}
