@@ -945,7 +945,7 @@ def rounded_loop(x0, z0, x1, z1, step, y):
     return pts
 
 
-def traffic_car_template(name, parent, paint, shape):
+def traffic_car_template(name, parent, paint, shape, snap):
     """A traffic car: kinematic root tagged "Vehicle" with its follower, a body that the ground
     ray keeps on the road, a sensor zone ahead and a horn."""
     car = obj(name, parent=parent, tag="Vehicle", layer=TRAFFIC)
@@ -958,16 +958,15 @@ def traffic_car_template(name, parent, paint, shape):
     mesh(hull, "Box", [1.8, height, length], paint)
     top = obj("Cabin", parent=body, layer=TRAFFIC, pos=[0, 0.55 + height / 2 + cabin[1] / 2, cabin_z])
     mesh(top, "Box", [1.7, cabin[1], cabin[0]], roof)
-    for x, z in ((-0.85, length / 2 - 0.7), (0.85, length / 2 - 0.7), (-0.85, -length / 2 + 0.7),
-                 (0.85, -length / 2 + 0.7)):
-        w = obj("Wheel", parent=body, layer=TRAFFIC, pos=[x, 0.33, z], rot=[0, 0, 90])
-        mesh(w, "Cylinder", [0.66, 0.22, 0.66], [0.08, 0.08, 0.08, 1])
+    for z in (length / 2 - 0.7, -length / 2 + 0.7):  # one pair of wheels on each axle
+        w = obj("Axle", parent=body, layer=TRAFFIC, pos=[0, 0.33, z], rot=[0, 0, 90])
+        mesh(w, "Cylinder", [0.66, 1.9, 0.66], [0.08, 0.08, 0.08, 1])
     ray = obj("RayPoint", parent=car, pos=[0, 0.5, 0], rot=[90, 0, 0])
     honk = obj("Honk", parent=car, active=False)
     comp(honk, "AudioSource", clip={"asset": "data/audio/horn.json"}, playOnEnable=True)
     sensor = obj("Sensor", parent=car, layer=TRAFFIC, pos=[0, 0, 4.4])
     comp(sensor, "BoxCollider", size=[2.0, 1.2, 4.0], isTrigger=True)
-    comp(car, "Vehicle", autoPosition=True, rayPt=ref(ray), body=ref(body), rayDistance=5, rayLayer=[0])
+    comp(car, "Vehicle", autoPosition=snap, rayPt=ref(ray), body=ref(body), rayDistance=5, rayLayer=[0])
     comp(sensor, "Sensor", spline=ref(car, "SplineFollower"), honk=ref(honk))
     return car
 
@@ -987,11 +986,10 @@ def pedestrian(name, pos, shirt, trousers, male):
     comp(head, "Rigidbody", mass=5, isKinematic=True)
     comp(head, "SphereCollider", radius=0.14, enabled=False)
     mesh(head, "Sphere", [0.28, 0.28, 0.28], [0.92, 0.76, 0.6, 1])
-    scream = obj("Scream", parent=p)
-    comp(scream, "AudioSource", clip={"asset": "data/audio/notification.json"})
+    comp(p, "AudioSource", clip={"asset": "data/audio/notification.json"})
     comp(p, "Ragdoller")
     comp(p, "Gender", male=male)
-    return p, scream
+    return p, p
 
 
 def traffic_and_pedestrians():
@@ -1012,11 +1010,15 @@ def traffic_and_pedestrians():
         r = obj(name, parent=traffic)
         comp(r, "SplineRoad", points=pts, closed=True)
         roads.append(r)
-        for i, a in enumerate(pts):
-            b = pts[(i + 1) % len(pts)]
-            dx, dz = b[0] - a[0], b[2] - a[2]
+        # The tarmac: one strip along each side and cut corner of the loop.
+        cut = 4.0
+        corners = [(x0 + cut, z0), (x1 - cut, z0), (x1, z0 + cut), (x1, z1 - cut), (x1 - cut, z1),
+                   (x0 + cut, z1), (x0, z1 - cut), (x0, z0 + cut)]
+        for i, a in enumerate(corners):
+            b = corners[(i + 1) % len(corners)]
+            dx, dz = b[0] - a[0], b[1] - a[1]
             length = math.hypot(dx, dz)
-            piece = obj("Tarmac", parent=r, pos=[(a[0] + b[0]) / 2, 0.004, (a[2] + b[2]) / 2],
+            piece = obj("Tarmac", parent=r, pos=[(a[0] + b[0]) / 2, 0.004, (a[1] + b[1]) / 2],
                         rot=[0, math.degrees(math.atan2(dx, dz)), 0])
             mesh(piece, "Box", [6.5, 0.008, length + 2.5], [0.2, 0.2, 0.22, 1])
     spawn_parent = obj("SpawnPoints", parent=traffic)
@@ -1026,7 +1028,8 @@ def traffic_and_pedestrians():
 
     kit = obj("TrafficTemplates", active=False)
     spawn = obj("SpawnPoint", parent=kit, layer=SPAWN)
-    comp(spawn, "SphereCollider", radius=0.5, isTrigger=True)
+    # The marker sits under the road, out of the way of the cars' sensors driving over it.
+    comp(spawn, "SphereCollider", center=[0, -3, 0], radius=0.5, isTrigger=True)
     comp(spawn, "SplineHolder")
     shapes = [  # length, hull height, (cabin length, height), cabin z, colour, roof colour
         ("Sedan", (4.2, 0.6, (2.0, 0.55), -0.2), [0.8, 0.15, 0.15, 1], [0.25, 0.3, 0.35, 1]),
@@ -1039,8 +1042,11 @@ def traffic_and_pedestrians():
         ("Truck", (4.2, 1.4, (1.3, 0.4), 1.4), [0.5, 0.2, 0.6, 1], [0.85, 0.85, 0.85, 1]),
     ]
     templates = []
+    # The roads are flat: only the tall ones keep their bodies on the ground with a ray, since
+    # every ray is a physics query each frame.
     for name, (length, height, cabin, cabin_z), paint, roof in shapes:
-        templates.append(traffic_car_template(name, kit, paint, (length, height, cabin, cabin_z, roof)))
+        templates.append(traffic_car_template(name, kit, paint, (length, height, cabin, cabin_z, roof),
+                                              name in ("Jeep", "Truck")))
 
     manager = comp(traffic, "InspectorTools", computers=[ref(r, "SplineRoad") for r in roads], spawnPoint=ref(spawn),
                    spawnParent=ref(spawn_parent), VehiclesParent=ref(vehicles_parent),
