@@ -15,6 +15,7 @@
 #include "app/Arguments.h"
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
+#include "app/SceneLoad.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -208,6 +209,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
             for (const ScriptEvent& e : script)
                 if (e.DueIn(f, frameStart, options.dt)) ApplyScriptEvent(world, e);
             world.Step(options.dt);
+            HonourSceneLoadRequest(world);
         }
         if (pilot && !pilot->Succeeded()) {
             if (!pilot->GaveUp()) engine::Log::Error("Autopilot: the run ended while " + pilot->Stage());

@@ -2,6 +2,7 @@
 
 #include "app/Arguments.h"
 #include "app/Autopilot.h"
+#include "app/SceneLoad.h"
 
 #include <algorithm>
 #include <charconv>
@@ -194,6 +195,7 @@ void Session::Simulate(double dt) {
     for (const ScriptEvent& e : script_)
         if (e.DueIn(frame_, start, dt)) ApplyScriptEvent(*world_, e);
     world_->Step(dt);
+    HonourSceneLoadRequest(*world_);
     if (audio_) audio_->Update(*world_);
 }
 

@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -99,6 +101,13 @@ public:
     /// Build index of the active scene (-1 when none was loaded by index).
     int ActiveSceneIndex() const { return activeSceneIndex_; }
     void SetActiveSceneIndex(int index) { activeSceneIndex_ = index; }
+    /// The same, under the name the game uses.
+    int ActiveBuildIndex() const { return activeSceneIndex_; }
+    /// Asks for the scene at `buildIndex` to replace the active one once this frame has ended;
+    /// the program's loop honours it between frames. The last request before then wins.
+    void RequestSceneLoad(int buildIndex) { requestedBuildIndex_ = buildIndex; }
+    /// The request not honoured yet, if any; taking it clears it.
+    std::optional<int> TakeSceneLoadRequest() { return std::exchange(requestedBuildIndex_, std::nullopt); }
 
     // ---- frame loop ----
 
@@ -173,6 +182,7 @@ private:
     int loadDepth_ = 0;
     std::uint32_t sceneSerial_ = 1;
     int activeSceneIndex_ = -1;
+    std::optional<int> requestedBuildIndex_;
     std::function<void(World&)> pendingSceneChange_;
     struct System {
         SystemId id;
