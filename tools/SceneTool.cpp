@@ -9,6 +9,7 @@
 #include "game/GameTypes.h"
 #include "game/gameplay/level_steps/PointMaker.h"
 #include "game/traffic/InspectorTools.h"
+#include "game/vehicles/kinematicHinge.h"
 
 namespace tools {
 
@@ -121,6 +122,8 @@ int RunSceneTool(int argc, const char* const* argv, std::ostream& out, std::ostr
         report = "Replaced " + std::to_string(made) + (made == 1 ? " box" : " boxes") +
                  " with points under '" + o.object + "'";
     }
+    // Hinges keep facing each other while a scene is edited, so they are saved that way.
+    game::kinematicHinge::EditStepAll(world);
     std::string error;
     if (!engine::SceneFile::Save(world.RootObjects(), o.output, error)) {
         err << "delivery-scene-tool: " << error << "\n";

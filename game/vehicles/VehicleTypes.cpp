@@ -1,8 +1,13 @@
 #include "game/vehicles/VehicleTypes.h"
 
 #include "game/vehicles/Drivable.h"
+#include "game/vehicles/ForkCam.h"
+#include "game/vehicles/ForkController.h"
 #include "game/vehicles/NewCarController.h"
 #include "game/vehicles/NewCarUserControl.h"
+#include "game/vehicles/TelehandlerForkliftController.h"
+#include "game/vehicles/VehicleBackDoors.h"
+#include "game/vehicles/kinematicHinge.h"
 
 namespace game {
 
@@ -10,6 +15,11 @@ void RegisterVehicleTypes() {
     RegisterDrivable();
     RegisterNewCarController();
     RegisterNewCarUserControl();
+    RegisterForkController();
+    RegisterTelehandlerForkliftController();
+    RegisterKinematicHinge();
+    RegisterVehicleBackDoors();
+    RegisterForkCam();
 }
 
 } // namespace game

@@ -115,4 +115,29 @@ TEST_F(SceneTool, RefusalsExitWithTwoSayWhyAndLeaveTheFileAlone) {
     }
 }
 
+TEST(SceneToolHinges, SavingASceneTurnsItsHingesToFaceEachOther) {
+    // A hinge pair 3 m apart along x and 4 m along z, and a lone hinge that must not turn.
+    testkit::TempDir dir;
+    std::filesystem::path scene = dir.File("hinges.json");
+    std::ofstream(scene) << R"({ "objects": [
+      { "id": 1, "name": "Props", "components": [ { "type": "PointMaker" } ] },
+      { "id": 2, "name": "Cylinder", "components": [
+          { "type": "kinematicHinge", "Hinge1": {"ref": 2}, "Hinge2": {"ref": 3} } ] },
+      { "id": 3, "name": "Ram", "position": [3, 0, 4] },
+      { "id": 4, "name": "Lone", "components": [ { "type": "kinematicHinge", "Hinge1": {"ref": 4} } ] }
+    ] })";
+    RunResult r =
+        Tool({"--scene-file", scene.string(), "--object", "Props", "--run", "ReplaceBoxesWithPoints"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    engine::World world;
+    ASSERT_TRUE(engine::SceneFile::Load(world, scene));
+    const engine::Vec3 cylinder = world.FindObject("Cylinder")->GetTransform().Forward();
+    const engine::Vec3 ram = world.FindObject("Ram")->GetTransform().Forward();
+    EXPECT_NEAR(cylinder.x, 0.6f, 1e-4f);
+    EXPECT_NEAR(cylinder.z, 0.8f, 1e-4f);
+    EXPECT_NEAR(ram.x, -0.6f, 1e-4f);
+    EXPECT_NEAR(ram.z, -0.8f, 1e-4f);
+    EXPECT_NEAR(world.FindObject("Lone")->GetTransform().Forward().z, 1, 1e-6f);
+}
+
 } // namespace
