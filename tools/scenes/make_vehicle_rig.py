@@ -117,10 +117,13 @@ def vehicle(name, x, mass, size, wheel_at, radius, torque, top, drive="FourWheel
              color=[0.1, 0.1, 0.1, 1])
         colliders.append(ref(w, "WheelCollider"))
         meshes.append(ref(m))
+    # The centre of mass over the middle of the wheels: with equal springs the body sits level,
+    # and each wheel carries the same load.
+    balance = sum(w[2] for w in wheel_at) / len(wheel_at)
     per_wheel_brake = brake if brake is not None else mass * G * radius * 0.8 / len(wheel_at) * 2
     comp(v, "NewCarController", colWheels=len(wheel_at), m_CarSteerType=steer, m_CarDriveType=drive,
          m_WheelColliders=colliders, m_WheelMeshes=meshes,
-         m_CentreOfMassOffset=[0, com_y if com_y is not None else -size[1] / 2, 0],
+         m_CentreOfMassOffset=[0, com_y if com_y is not None else -size[1] / 2, round(balance, 3)],
          m_MaximumSteerAngle=steer_angle, m_SteerHelper=helper, m_TractionControl=0,
          m_FullTorqueOverAllWheels=torque, m_ReverseTorque=reverse if reverse is not None else torque / 4,
          m_MaxHandbrakeTorque=1e8, m_Downforce=100, m_SpeedType="MPH", m_Topspeed=top,
@@ -153,9 +156,9 @@ for px in (-0.42, 0.42):
     box("Rail", mast, [px, 0, 0], [0.1, 2.2, 0.12], [0.25, 0.25, 0.27, 1])
 box("Crossbar", mast, [0, 1.05, 0], [0.94, 0.1, 0.12], [0.25, 0.25, 0.27, 1])
 fork = obj("Fork", parent=forklift, pos=[0, -0.2, 1.35])
-box("Carriage", fork, [0, 0.4, 0], [0.9, 0.8, 0.06], [0.3, 0.3, 0.32, 1])
+box("Carriage", fork, [0, 0.4, 0], [0.9, 0.8, 0.06], [0.15, 0.15, 0.17, 1])
 for px in (-0.3, 0.3):
-    box("Tine", fork, [px, 0.03, 0.55], [0.12, 0.05, 1.1], [0.3, 0.3, 0.32, 1], solid=True)
+    box("Tine", fork, [px, 0.03, 0.55], [0.12, 0.05, 1.1], [0.75, 0.1, 0.1, 1], solid=True)
 comp(forklift, "ForkController", fork=ref(fork), mast=ref(mast), speedTranslate=0.6, maxY=[0, 3.2, 0],
      minY=[0, 0.12, 0], maxYmast=[0, 2.0, 0], minYmast=[0, 1.0, 0])
 seat_cam = obj("ForkCamera", parent=forklift, pos=[0, 1.55, -0.3], active=False)
@@ -246,7 +249,7 @@ comp(tele, "TelehandlerForkliftController", Arrow1=ref(boom), Arrow2=ref(section
 
 # ---------------------------------------------------------------- pallets to lift
 
-for i, (x, z) in enumerate([(-4, 9), (-4, 11.5), (-6, 9)]):
+for i, (x, z) in enumerate([(4, 8), (4, 10.5), (6, 8)]):
     p = obj("Pallet%d" % i, pos=[x, 0.08, z])
     comp(p, "Rigidbody", mass=25)
     for k, bx in enumerate((-0.5, 0.5)):
@@ -273,7 +276,7 @@ comp(rig, "SelectVehicle", Van=ref(van), ForkLift=ref(forklift), Truck=ref(truck
      Truck4x4=ref(truck4x4), HeavyTruck=ref(heavy), TruckHauler=ref(hauler), TelehandlerForklift=ref(tele),
      uiText=ref(tele_keys), UICurrentCar=ref(current, "Label"))
 comp(rig, "Reset")
-camera = obj("RigCamera", pos=[-5, 4.5, -9])
+camera = obj("RigCamera", pos=[-5, 3.5, 9])
 comp(camera, "Camera", fieldOfView=55, farClip=600, depth=0)
 comp(camera, "CameraLookAt", selectVehicleScript=ref(rig, "SelectVehicle"))
 
