@@ -233,6 +233,23 @@ TEST_F(WindowTest, KeysThroughTheWindowDriveTheFacade) {
     EXPECT_TRUE(Input::KeyboardHeld("LeftShift"));
 }
 
+TEST_F(WindowTest, TheMechanismAndRigKeysReachTheFacadeHeldAndPressedOnce) {
+    const char* const keys[] = {"PageUp", "PageDown", "Home", "End", "L", "K", "O", "C", "1", "5", "9", "R"};
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        session->GetWindow().QueueKey(key, true);
+        Frame();
+        EXPECT_TRUE(Input::GetKey(key));
+        EXPECT_TRUE(Input::GetKeyDown(key)) << "pressed in this frame";
+        Frame();
+        EXPECT_TRUE(Input::GetKey(key)) << "still held";
+        EXPECT_FALSE(Input::GetKeyDown(key)) << "pressed once per press";
+        session->GetWindow().QueueKey(key, false);
+        Frame();
+        EXPECT_FALSE(Input::GetKey(key));
+    }
+}
+
 TEST_F(WindowTest, RightDragsAndDragsOnTheRightHalfLook) {
     struct Case {
         const char* name;
