@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/StatePose.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -151,6 +152,7 @@ void RegisterAnimTypes() {
     r.AddComponent<RigBuilder, Behaviour>("RigBuilder")
         .Field("layers", &RigBuilder::layers)
         .Method("Build", &RigBuilder::Build);
+    RegisterStatePose();
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/StatePose.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -111,6 +112,31 @@ TEST(Rigs, AWeightIsClampedAndABuilderCountsItsBuilds) {
     builder.layers.push_back({&rig, true});
     builder.Build();
     EXPECT_EQ(builder.BuildCount(), 1);
+}
+
+TEST_F(AnimatorTest, AStatePoseTurnsItsPartTowardThePoseOfTheCurrentState) {
+    // 90°/s in 0.1 s frames: 9° a frame toward the pose of the state the animator is in.
+    animator->SetController(DoorController());
+    auto& leaf = world.CreateObject("Leaf", &animator->GetTransform());
+    auto& pose = animator->GetGameObject().AddComponent<StatePose>();
+    pose.animator = animator;
+    pose.part = &leaf.GetTransform();
+    pose.poses = {{"Closed", {0, 0, 0}}, {"DoorOpenAnim", {0, -90, 0}}, {"Open", {0, -90, 0}}};
+    Frames(2);
+    EXPECT_NEAR(math::Angle(leaf.GetTransform().LocalRotation(), math::kIdentity), 0, 1e-3f)
+        << "closed stays";
+    animator->SetTrigger("Knock");
+    Frames(3);
+    EXPECT_NEAR(math::Angle(leaf.GetTransform().LocalRotation(), math::kIdentity), 27, 1e-2f)
+        << "three frames";
+    Frames(20);
+    EXPECT_NEAR(math::Angle(leaf.GetTransform().LocalRotation(), math::Euler(0, -90, 0)), 0, 1e-2f)
+        << "open, and held there";
+    animator->SetBool("Close", true);
+    Frames(2);
+    const Quat shut = leaf.GetTransform().LocalRotation();
+    Frames(2);
+    EXPECT_EQ(leaf.GetTransform().LocalRotation(), shut) << "a state without a pose leaves the part";
 }
 
 } // namespace
