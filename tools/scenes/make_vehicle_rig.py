@@ -132,13 +132,20 @@ def vehicle(name, x, mass, size, wheel_at, radius, torque, top, drive="FourWheel
     return v
 
 
-def doors(o, parent_size, z, color):
-    """Back doors through the animator's "Open" and "Close"; the two leaves at the rear face."""
+def doors(o, parent_size, z, color, y=0.0):
+    """Back doors through the animator's "Open" and "Close": two leaves hinged at the rear face's
+    outer edges, swung out by the animator's states."""
     comp(o, "Animator", controller={"asset": "data/anim/back-doors.json"})
     comp(o, "VehicleBackDoors")
+    w, h = parent_size
     for side, sx in (("Left", -1), ("Right", 1)):
-        box("Door" + side, o, [sx * parent_size[0] / 4, 0, z], [parent_size[0] / 2 - 0.02, parent_size[1] - 0.1, 0.06],
-            color)
+        hinge = obj("Door" + side, pos=[sx * w / 2, y, z], parent=o)
+        box("Leaf", hinge, [-sx * w / 4, 0, 0], [w / 2 - 0.02, h - 0.1, 0.06], color)
+        swung = [0, -sx * 100, 0]
+        comp(o, "StatePose", animator=ref(o, "Animator"), part=ref(hinge), speed=120,
+             poses=[{"state": "Closed", "localEulerAngles": [0, 0, 0]},
+                    {"state": "Opening", "localEulerAngles": swung}, {"state": "Open", "localEulerAngles": swung},
+                    {"state": "Closing", "localEulerAngles": [0, 0, 0]}])
 
 
 # The forklift: front drive, rear steer, counterweight low at the back; the mast and the fork
@@ -184,10 +191,10 @@ def truck(name, x, trailer_name, trailer_color, trailer_kind):
         box("Deck", tr, [0, -0.6, 0], [2.5, 0.2, 8.0], trailer_color, solid=True)
         for i in range(5):
             box("Board%d" % i, tr, [0, -0.4 + 0.12 * i, -1 + 0.3 * i], [2.2, 0.1, 5.0], [0.7, 0.55, 0.35, 1])
-        doors(tr, [2.5, 0.6], -4.0, trailer_color)
+        doors(tr, [2.5, 0.6], -4.0, trailer_color, y=-0.3)
     else:
         box("Box", tr, [0, 0.4, 0], [2.5, 2.6, 8.0], trailer_color, solid=True)
-        doors(tr, [2.5, 2.6], -4.03, trailer_color)
+        doors(tr, [2.5, 2.6], -4.03, trailer_color, y=0.4)
         if trailer_kind == "reefer":
             box("Cooler", tr, [0, 1.2, 4.05], [1.6, 0.8, 0.1], [0.3, 0.3, 0.35, 1])
     return t, tr
@@ -202,9 +209,7 @@ truck4x4 = vehicle("Truck4x4", 12, 3600, [2.1, 1.0, 4.8],
                    0.48, 3000, 55, color=(0.25, 0.45, 0.3, 1), travel=0.35, com_y=-0.5)
 box("Cab", truck4x4, [0, 0.95, 1.2], [2.0, 0.9, 1.8], [0.25, 0.45, 0.3, 1])
 box("Bed", truck4x4, [0, 0.95, -1.2], [2.0, 0.9, 2.4], [0.3, 0.35, 0.3, 1])
-doors(truck4x4, [2.0, 0.9], -2.43, [0.28, 0.4, 0.3, 1])
-truck4x4["children"][-1]["position"][1] = 0.95
-truck4x4["children"][-2]["position"][1] = 0.95
+doors(truck4x4, [2.0, 0.9], -2.43, [0.28, 0.4, 0.3, 1], y=0.95)
 
 heavy = vehicle("HeavyTruck", 40, 16000, [2.5, 1.2, 8.0],
                 [(-1.05, -0.8, 3.0), (1.05, -0.8, 3.0), (-1.05, -0.8, -1.8), (1.05, -0.8, -1.8),
