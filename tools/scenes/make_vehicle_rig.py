@@ -162,12 +162,12 @@ mast = obj("Mast", parent=forklift, pos=[0, 0.75, 1.2])
 for px in (-0.42, 0.42):
     box("Rail", mast, [px, 0, 0], [0.1, 2.2, 0.12], [0.25, 0.25, 0.27, 1])
 box("Crossbar", mast, [0, 1.05, 0], [0.94, 0.1, 0.12], [0.25, 0.25, 0.27, 1])
-fork = obj("Fork", parent=forklift, pos=[0, -0.2, 1.35])
+fork = obj("Fork", parent=forklift, pos=[0, -0.66, 1.35])
 box("Carriage", fork, [0, 0.4, 0], [0.9, 0.8, 0.06], [0.15, 0.15, 0.17, 1])
 for px in (-0.3, 0.3):
     box("Tine", fork, [px, 0.03, 0.55], [0.12, 0.05, 1.1], [0.75, 0.1, 0.1, 1], solid=True)
 comp(forklift, "ForkController", fork=ref(fork), mast=ref(mast), speedTranslate=0.6, maxY=[0, 3.2, 0],
-     minY=[0, 0.12, 0], maxYmast=[0, 2.0, 0], minYmast=[0, 1.0, 0])
+     minY=[0, 0.04, 0], maxYmast=[0, 2.0, 0], minYmast=[0, 1.0, 0])
 seat_cam = obj("ForkCamera", parent=forklift, pos=[0, 1.55, -0.3], active=False)
 comp(seat_cam, "ForkCam", minX=-30, maxX=60, Speed=120)
 
@@ -254,13 +254,15 @@ comp(tele, "TelehandlerForkliftController", Arrow1=ref(boom), Arrow2=ref(section
 
 # ---------------------------------------------------------------- pallets to lift
 
-for i, (x, z) in enumerate([(4, 8), (4, 10.5), (6, 8)]):
-    p = obj("Pallet%d" % i, pos=[x, 0.08, z])
+# One pallet straight ahead of the forklift's fork, two more to the side. The runners leave room
+# for the tines under the deck.
+for i, (x, z) in enumerate([(0, 3.6), (4, 8), (6, 8)]):
+    p = obj("Pallet%d" % i, pos=[x, 0, z])
     comp(p, "Rigidbody", mass=25)
     for k, bx in enumerate((-0.5, 0.5)):
-        box("Runner%d" % k, p, [bx, -0.03, 0], [0.12, 0.1, 1.0], [0.55, 0.4, 0.25, 1], solid=True)
-    box("Deck", p, [0, 0.04, 0], [1.2, 0.04, 1.0], [0.65, 0.5, 0.3, 1], solid=True)
-    box("Load", p, [0, 0.35, 0], [1.0, 0.58, 0.9], [0.75, 0.6, 0.4, 1], solid=True)
+        box("Runner%d" % k, p, [bx, 0.07, 0], [0.12, 0.14, 1.0], [0.55, 0.4, 0.25, 1], solid=True)
+    box("Deck", p, [0, 0.16, 0], [1.2, 0.04, 1.0], [0.65, 0.5, 0.3, 1], solid=True)
+    box("Load", p, [0, 0.46, 0], [1.0, 0.56, 0.9], [0.75, 0.6, 0.4, 1], solid=True)
 
 # ---------------------------------------------------------------- the rig, its label and camera
 

@@ -125,7 +125,7 @@ TEST(RigDrive, TheSelectedVehiclesMechanismsMoveAndTheOthersStay) {
     Transform& boom = y.world.FindObject("Telehandler/Boom")->GetTransform();
     const float fork0 = fork.Position().y, mast0 = mast.Position().y;
     Input::SetKey("PageUp", true);
-    y.Seconds(5); // 0.6 m/s: the fork passes 2 m and takes the mast along
+    y.Seconds(6); // 0.6 m/s from 0.05 m: the fork passes 2 m and takes the mast along
     EXPECT_NEAR(fork.Position().y, 3.2f, 0.02f) << "the forklift's fork, at its top";
     EXPECT_GT(mast.Position().y, mast0 + 0.5f) << "and the mast above its top height: " << fork0;
     EXPECT_NEAR(math::Angle(boom.LocalRotation(), math::kIdentity), 0, 1e-3f)
@@ -139,6 +139,23 @@ TEST(RigDrive, TheSelectedVehiclesMechanismsMoveAndTheOthersStay) {
     Input::SetKey("PageUp", false);
     EXPECT_NEAR(boom.LocalEulerAngles().x, 360 - 30, 0.5f) << "15 degrees a second toward -50";
     EXPECT_NEAR(fork.Position().y, 3.2f, 0.02f) << "the forklift's fork stays";
+}
+
+TEST(RigDrive, TheForkliftLiftsThePalletAheadOfIt) {
+    Yard y;
+    y.Seconds(0.5);
+    Transform& pallet = y.world.FindObject("Pallet0")->GetTransform();
+    Input::SetAxis("Vertical", 0.35f); // creep forward until the tines are under the deck
+    y.Seconds(2);
+    Input::SetAxis("Vertical", 0);
+    Input::SetAxis("Jump", 1);
+    y.Seconds(1.5);
+    EXPECT_LT(pallet.Position().y, 0.01f) << "the tines slid in under the deck";
+    Input::SetKey("PageUp", true);
+    y.Seconds(3);
+    Input::SetKey("PageUp", false);
+    EXPECT_GT(pallet.Position().y, 1.2f) << "0.6 m/s for 3 s, the pallet on the tines";
+    EXPECT_GT(pallet.Up().y, 0.95f) << "and level";
 }
 
 } // namespace
