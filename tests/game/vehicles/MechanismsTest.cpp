@@ -244,9 +244,17 @@ TEST(kinematicHinge, TurnsTheTwoPartsToFaceEachOtherOnlyWhenBothAreSet) {
         SCOPED_TRACE(c.name);
         Rig r;
         Transform *a = nullptr, *b = nullptr;
+        auto expectFacing = [&] {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(a->Forward()[k], c.forward1[k], 1e-5f) << "axis " << k;
+                EXPECT_NEAR(b->Forward()[k], c.forward2[k], 1e-5f) << "axis " << k;
+            }
+            EXPECT_NEAR(a->Up().y, 1, 1e-5f) << "the own up is the hint";
+        };
         {
             World::LoadScope scope(r.world);
-            if (c.editTime) scope.Abandon(); // as in the scene tool: no hook runs
+            // As in the scene tool: no hook runs, and the objects are thrown away with the scope.
+            if (c.editTime) scope.Abandon();
             a = &r.world.CreateObject("Cylinder").GetTransform();
             b = &r.world.CreateObject("Ram").GetTransform();
             b->SetPosition({3, 0, 4});
@@ -255,14 +263,13 @@ TEST(kinematicHinge, TurnsTheTwoPartsToFaceEachOtherOnlyWhenBothAreSet) {
             if (c.second) hinge.Hinge2 = b;
             if (c.editTime) {
                 EXPECT_EQ(game::kinematicHinge::EditStepAll(r.world), 1);
+                expectFacing();
             }
         }
-        if (!c.editTime) r.Step();
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_NEAR(a->Forward()[k], c.forward1[k], 1e-5f) << "axis " << k;
-            EXPECT_NEAR(b->Forward()[k], c.forward2[k], 1e-5f) << "axis " << k;
+        if (!c.editTime) {
+            r.Step();
+            expectFacing();
         }
-        EXPECT_NEAR(a->Up().y, 1, 1e-5f) << "the own up is the hint";
     }
 }
 
