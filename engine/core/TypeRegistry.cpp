@@ -37,17 +37,38 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
     return false;
 }
 
+std::vector<const FieldInfo*> TypeInfo::DeclaredFields() const {
+    std::vector<const FieldInfo*> out;
+    for (const auto& f : fields_)
+        out.push_back(&f);
+    for (const auto& [name, extension] : extensions_)
+        for (const auto& f : extension.fields)
+            out.push_back(&f);
+    return out;
+}
+
+std::vector<std::string> TypeInfo::ExtensionNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, extension] : extensions_)
+        out.push_back(name);
+    return out;
+}
+
 const FieldInfo* TypeInfo::FindField(const std::string& name) const {
     for (const TypeInfo* t = this; t; t = t->Base())
-        for (const auto& f : t->fields_)
-            if (f.name == name) return &f;
+        for (const FieldInfo* f : t->DeclaredFields())
+            if (f->name == name) return f;
     return nullptr;
 }
 
 const MethodInfo* TypeInfo::FindMethod(const std::string& name) const {
-    for (const TypeInfo* t = this; t; t = t->Base())
+    for (const TypeInfo* t = this; t; t = t->Base()) {
         for (const auto& m : t->methods_)
             if (m.name == name) return &m;
+        for (const auto& [extensionName, extension] : t->extensions_)
+            for (const auto& m : extension.methods)
+                if (m.name == name) return &m;
+    }
     return nullptr;
 }
 
@@ -57,8 +78,8 @@ std::vector<std::pair<const TypeInfo*, const FieldInfo*>> TypeInfo::AllFields() 
         chain.push_back(t);
     std::vector<std::pair<const TypeInfo*, const FieldInfo*>> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const auto& f : (*it)->fields_)
-            out.emplace_back(*it, &f);
+        for (const FieldInfo* f : (*it)->DeclaredFields())
+            out.emplace_back(*it, f);
     return out;
 }
 
@@ -73,9 +94,9 @@ bool TypeInfo::ReadFields(const Value& v, Object& owner, ReadContext& ctx,
         const TypeInfo* declaring = nullptr;
         const FieldInfo* field = nullptr;
         for (const TypeInfo* t = this; t && !field; t = t->Base()) {
-            for (const auto& f : t->fields_) {
-                if (f.name == key) {
-                    field = &f;
+            for (const FieldInfo* f : t->DeclaredFields()) {
+                if (f->name == key) {
+                    field = f;
                     declaring = t;
                     break;
                 }
@@ -133,14 +154,29 @@ TypeInfo& TypeRegistry::Entry(const std::string& name, std::type_index type, std
     auto& slot = byName_[name];
     if (slot && slot->type_ != type) throw std::logic_error("type name '" + name + "' is registered twice");
     if (!slot) slot = std::make_unique<TypeInfo>();
-    // Registering again starts the entry afresh (tests register more than once).
+    // Registering again starts the class's own part afresh (tests register more than once);
+    // extensions stay, and those made before the type was registered join it now.
+    auto extensions = std::move(slot->extensions_);
+    if (auto held = holders_.find(type); held != holders_.end()) {
+        for (auto& [extensionName, extension] : held->second->extensions_)
+            extensions[extensionName] = std::move(extension);
+        holders_.erase(held);
+    }
     *slot = TypeInfo{};
+    slot->extensions_ = std::move(extensions);
     slot->name_ = name;
     slot->type_ = type;
     slot->base_ = base;
     slot->kind_ = kind;
     byType_[type] = slot.get();
     return *slot;
+}
+
+TypeInfo& TypeRegistry::ExtensionHolder(std::type_index type) {
+    if (auto it = byType_.find(type); it != byType_.end()) return *it->second;
+    auto& held = holders_[type];
+    if (!held) held = std::make_unique<TypeInfo>();
+    return *held;
 }
 
 void RegisterCoreTypes() {

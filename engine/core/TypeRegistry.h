@@ -7,8 +7,14 @@
 //   registry.AddComponent<Door, Behaviour>("Door")
 //       .Field("openAngle", &Door::openAngle)
 //       .Method("OpenDoor", &Door::OpenDoor);
+//   registry.Extend<Door>("lock").Field("locked", &Door::locked);   // a named extension
+//
+// A class's own fields live in one Add call. A subsystem that adds operations to a class it does
+// not own does so in a named extension: extensions survive the class being registered again and
+// may run before or after it; one name registered again replaces its earlier fields.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -108,12 +114,17 @@ public:
     void* Cast(Object& o) const { return cast_(o); }
     bool IsInstance(const Object& o) const { return isInstance_(o); }
 
-    /// Own field, then the bases'.
+    /// Own field (extensions included), then the bases'.
     const FieldInfo* FindField(const std::string& name) const;
     const MethodInfo* FindMethod(const std::string& name) const;
     /// Fields of the bases first, then this type's, each with the type that declares it.
     std::vector<std::pair<const TypeInfo*, const FieldInfo*>> AllFields() const;
+    /// The fields of the class's own registration (no extensions, no bases).
     const std::vector<FieldInfo>& OwnFields() const { return fields_; }
+    /// This type's fields: the class's own, then its extensions' in order of their names.
+    std::vector<const FieldInfo*> DeclaredFields() const;
+    /// Names of the extensions registered for this type, sorted.
+    std::vector<std::string> ExtensionNames() const;
 
     /// Reads every member of `v` into an owner of this type; unknown members are errors.
     bool ReadFields(const Value& v, Object& owner, ReadContext& ctx,
@@ -136,6 +147,13 @@ private:
     std::function<bool(const Object&)> isInstance_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
+    /// Fields and methods added by other subsystems, by extension name. Kept when the type is
+    /// registered again; sorted by name so the order of registration never shows.
+    struct Extension {
+        std::vector<FieldInfo> fields;
+        std::vector<MethodInfo> methods;
+    };
+    std::map<std::string, Extension> extensions_;
 };
 
 /// Fields of a plain record (a struct held by value inside a component or asset).
@@ -181,10 +199,11 @@ public:
     TypeBuilder<T> AddComponent(const std::string& name);
     template <class T, class Base = Asset>
     TypeBuilder<T> AddAsset(const std::string& name);
-    /// More fields and methods for a type registered before (a class whose operations are
-    /// spread over subsystems). The type must be registered already.
+    /// A named extension of a type: more fields and methods from a subsystem that adds
+    /// operations to a class it does not own. The type may be registered before or after; the
+    /// same name registered again replaces that extension's earlier fields and methods.
     template <class T>
-    TypeBuilder<T> Extend();
+    TypeBuilder<T> Extend(const std::string& extension);
     /// A type that files can name but not create (engine built-ins such as Transform).
     template <class T, class Base = void>
     TypeBuilder<T> AddNamed(const std::string& name, TypeKind kind);
@@ -200,6 +219,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<TypeInfo>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::unordered_map<std::string, std::unique_ptr<RecordInfo>> records_;
+    // The entry an extension writes into: the type's own once registered, else a holder whose
+    // extensions the type takes over when it is registered.
+    TypeInfo& ExtensionHolder(std::type_index type);
+    std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> holders_;
 };
 
 /// Registers the engine's own types (Transform, Behaviour, GameObject and the core set).
@@ -214,12 +237,14 @@ namespace engine {
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    explicit TypeBuilder(TypeInfo& info) : info_(info), fields_(info.fields_), methods_(info.methods_) {}
+    TypeBuilder(TypeInfo& info, TypeInfo::Extension& extension)
+        : info_(info), fields_(extension.fields), methods_(extension.methods) {}
 
     template <class V, class C>
     TypeBuilder& Field(const std::string& name, V C::*member) {
         static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or a base");
-        info_.fields_.push_back({name, MakeFieldOps<T>(member)});
+        fields_.push_back({name, MakeFieldOps<T>(member)});
         return *this;
     }
 
@@ -240,7 +265,7 @@ public:
                 (self->*fn)(ArgumentAs<std::decay_t<A>...>(arg));
             }
         };
-        info_.methods_.push_back(std::move(m));
+        methods_.push_back(std::move(m));
         return *this;
     }
 
@@ -248,6 +273,8 @@ public:
 
 private:
     TypeInfo& info_;
+    std::vector<FieldInfo>& fields_;
+    std::vector<MethodInfo>& methods_;
 };
 
 template <class R>
@@ -290,10 +317,11 @@ TypeBuilder<T> TypeRegistry::AddAsset(const std::string& name) {
 }
 
 template <class T>
-TypeBuilder<T> TypeRegistry::Extend() {
-    auto it = byType_.find(typeid(T));
-    if (it == byType_.end()) throw std::logic_error("Extend: the type is not registered yet");
-    return TypeBuilder<T>(*it->second);
+TypeBuilder<T> TypeRegistry::Extend(const std::string& extension) {
+    TypeInfo& info = ExtensionHolder(typeid(T));
+    TypeInfo::Extension& slot = info.extensions_[extension];
+    slot = {};
+    return TypeBuilder<T>(info, slot);
 }
 
 template <class T, class Base>

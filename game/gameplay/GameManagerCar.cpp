@@ -114,7 +114,7 @@ float GameManager::DoParkingFill() {
 
 void RegisterGameManagerCar() {
     engine::TypeRegistry::Instance()
-        .Extend<GameManager>()
+        .Extend<GameManager>("car")
         .Field("navsystem", &GameManager::navsystem)
         .Field("CarCamera", &GameManager::CarCamera)
         .Method("HoldBoxInHand", &GameManager::HoldBoxInHand)
