@@ -1,5 +1,7 @@
 #include "app/Arguments.h"
 
+#include "game/GameTypes.h"
+
 namespace app {
 
 bool ReadRunFlag(const std::string& flag, const std::function<std::string()>& next, RunOptions& o) {
@@ -16,6 +18,8 @@ bool ReadRunFlag(const std::string& flag, const std::function<std::string()>& ne
         if (!(o.dt > 0) || o.dt > 10) throw BadArguments{"--dt must be above 0 and at most 10 seconds"};
     } else if (flag == "--prefs") {
         o.prefs = next();
+    } else if (flag == "--data-folder") {
+        o.dataFolder = next();
     } else if (flag == "--seed") {
         o.seed = Number<std::uint32_t>(flag, next());
     } else if (flag == "--input") {
@@ -40,5 +44,18 @@ void CheckRunOptions(const RunOptions& o) {
     if (!o.sceneFile.empty() && o.buildIndex >= 0)
         throw BadArguments{"give only one of --scene-file and --build-index"};
 }
+
+engine::RuntimeSettings RuntimeSettingsOf(const RunOptions& o) {
+    engine::RuntimeSettings s;
+    s.assets = o.assets;
+    s.buildList = o.buildList;
+    s.prefsFile = o.prefs;
+    s.dataFolder = o.dataFolder;
+    s.seed = o.seed;
+    s.registerTypes = game::RegisterGameTypes;
+    return s;
+}
+
+engine::FirstScene FirstSceneOf(const RunOptions& o) { return {o.sceneFile, o.buildIndex}; }
 
 } // namespace app

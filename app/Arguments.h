@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/runtime/Runtime.h"
+
 namespace app {
 
 /// A refused command line; the reason is shown with the usage text.
@@ -31,6 +33,7 @@ struct RunOptions {
     bool framesGiven = false;
     double dt = 1.0 / 60.0; ///< frame time (s)
     std::string prefs;
+    std::string dataFolder; ///< empty: the preference file's folder
     std::uint32_t seed = 0;
     std::string input;
     std::string assets = "assets";
@@ -45,5 +48,9 @@ bool ReadRunFlag(const std::string& flag, const std::function<std::string()>& ne
 
 /// The checks on the shared flags that look at more than one of them.
 void CheckRunOptions(const RunOptions& o);
+
+/// What the runtime starts from, for these flags (with the game's types).
+engine::RuntimeSettings RuntimeSettingsOf(const RunOptions& o);
+engine::FirstScene FirstSceneOf(const RunOptions& o);
 
 } // namespace app

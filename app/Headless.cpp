@@ -15,22 +15,13 @@
 #include "app/Arguments.h"
 #include "app/Autopilot.h"
 #include "app/InputScript.h"
-#include "app/SceneLoad.h"
-#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
-#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/device/Device.h"
-#include "engine/input/Input.h"
 #include "engine/io/Json.h"
-#include "engine/io/SceneFile.h"
-#include "engine/math/Random.h"
 #include "engine/net/WebRequest.h"
-#include "engine/physics/Physics.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/timeline/Director.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Widgets.h"
-#include "game/GameTypes.h"
 
 namespace app {
 
@@ -39,8 +30,9 @@ namespace {
 using engine::Value;
 
 const char* const kUsage =
-    "usage: delivery-headless (--scene-file FILE | --build-index N) [--frames N] [--dt SECONDS]\n"
-    "                         [--prefs FILE] [--seed N] [--input SCRIPT] [--dump-state FILE]\n"
+    "usage: delivery-headless [--scene-file FILE | --build-index N] [--frames N] [--dt SECONDS]\n"
+    "                         [--prefs FILE] [--data-folder DIR] [--seed N] [--input SCRIPT] [--dump-state "
+    "FILE]\n"
     "                         [--assets DIR] [--build-list FILE] [--autopilot] [--autopilot-time S]\n";
 
 struct Options : RunOptions {
@@ -62,8 +54,6 @@ Options ParseArgs(int argc, const char* const* argv) {
             throw BadArguments{"unknown argument '" + flag + "'"};
         }
     }
-    if (o.sceneFile.empty() && o.buildIndex < 0)
-        throw BadArguments{"give --scene-file FILE or --build-index N"};
     CheckRunOptions(o);
     return o;
 }
@@ -142,13 +132,6 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         }
     } restore{sink};
 
-    game::RegisterGameTypes();
-    engine::Random::Seed(options.seed);
-    engine::Input::Reset();
-    engine::AssetDatabase::SetRoot(options.assets);
-    engine::Prefs::SetCurrent(std::make_unique<engine::Prefs>(
-        options.prefs.empty() ? engine::Prefs::DefaultPath() : std::filesystem::path(options.prefs)));
-
     // Headless runs are repeatable: a web reply always reaches its task in the next frame, and
     // links are logged instead of opened.
     struct WebAndLinks {
@@ -166,39 +149,16 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         }
     } webAndLinks;
 
+    std::string error;
+    auto runtime = engine::Runtime::Start(RuntimeSettingsOf(options), FirstSceneOf(options), error);
+    if (!runtime) {
+        err << "delivery-headless: " << error << "\n";
+        return 2;
+    }
+
     int code = 0;
     {
-        engine::World world;
-        engine::Input::Install(world);
-        engine::Director::Install(world);
-        engine::Animator::Install(world);
-        engine::Physics::Install(world);
-        engine::LoadResult loaded;
-        if (options.buildIndex >= 0) {
-            std::string error;
-            std::string list =
-                options.buildList.empty()
-                    ? (std::filesystem::path(options.assets) / "scenes" / "build.json").string()
-                    : options.buildList;
-            if (!engine::BuildList::Load(list, error)) {
-                err << "delivery-headless: " << error << "\n";
-                return 2;
-            }
-            std::filesystem::path file = engine::BuildList::SceneFile(options.buildIndex);
-            if (file.empty()) {
-                err << "delivery-headless: build index " << options.buildIndex << " has no scene\n";
-                return 2;
-            }
-            loaded = engine::SceneFile::Load(world, file);
-            world.SetActiveSceneIndex(options.buildIndex);
-        } else {
-            loaded = engine::SceneFile::Load(world, options.sceneFile);
-        }
-        if (!loaded) {
-            err << "delivery-headless: " << loaded.error << "\n";
-            return 2;
-        }
-
+        engine::World& world = runtime->GetWorld();
         std::unique_ptr<Autopilot> pilot;
         if (options.autopilot) pilot = std::make_unique<Autopilot>(world, options.autopilotTime);
         // With the autopilot the run lasts until it finishes (or --frames, when given, runs out).
@@ -208,8 +168,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
             double frameStart = world.GetTime().realTime;
             for (const ScriptEvent& e : script)
                 if (e.DueIn(f, frameStart, options.dt)) ApplyScriptEvent(world, e);
-            world.Step(options.dt);
-            HonourSceneLoadRequest(world);
+            runtime->Step(options.dt);
         }
         if (pilot && !pilot->Succeeded()) {
             if (!pilot->GaveUp()) engine::Log::Error("Autopilot: the run ended while " + pilot->Stage());
@@ -224,7 +183,6 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
             }
         }
     }
-    engine::Prefs::SetCurrent(nullptr);
     return code;
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/Arguments.h"
 #include "app/Autopilot.h"
-#include "app/SceneLoad.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,9 +20,8 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
-#include "engine/timeline/Director.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/Png.h"
@@ -46,7 +44,8 @@ const char* const kUsage =
     "usage: delivery [--scene-file FILE | --build-index N] [--frames N] [--dt SECONDS] [--screenshot "
     "FILE.png]\n"
     "                [--input SCRIPT] [--width W] [--height H] [--offscreen] [--no-sound] [--no-help]\n"
-    "                [--hide-zones] [--interact PATH] [--prefs FILE] [--seed N] [--assets DIR]\n"
+    "                [--hide-zones] [--interact PATH] [--prefs FILE] [--data-folder DIR] [--seed N] "
+    "[--assets DIR]\n"
     "                [--build-list FILE] [--autopilot] [--autopilot-time S]\n";
 
 // A route's points dropped onto the static ground below them (the ends sit at object centres).
@@ -113,38 +112,9 @@ std::unique_ptr<Session> Session::Start(const WindowOptions& options, std::strin
     s->options_ = options;
     if (!options.input.empty() && !ReadInputScript(options.input, s->script_, error)) return nullptr;
 
-    game::RegisterGameTypes();
-    engine::Random::Seed(options.seed);
-    engine::Input::Reset();
-    engine::AssetDatabase::SetRoot(options.assets);
-
-    // The scene file: as given, or by build index (the first that exists when none is given).
-    std::filesystem::path file = options.sceneFile;
-    int index = -1;
-    if (file.empty()) {
-        std::string list = options.buildList.empty()
-                               ? (std::filesystem::path(options.assets) / "scenes" / "build.json").string()
-                               : options.buildList;
-        if (!engine::BuildList::Load(list, error)) return nullptr;
-        for (int i = options.buildIndex >= 0 ? options.buildIndex : 0; i < engine::BuildList::Count(); ++i) {
-            std::filesystem::path candidate = engine::BuildList::SceneFile(i);
-            if (!candidate.empty() && std::filesystem::exists(candidate)) {
-                file = candidate;
-                index = i;
-                break;
-            }
-            if (options.buildIndex >= 0) break;
-        }
-        if (file.empty()) {
-            error = options.buildIndex >= 0
-                        ? "build index " + std::to_string(options.buildIndex) + " has no scene"
-                        : list + ": no scene of the build list exists";
-            return nullptr;
-        }
-    }
-
-    engine::Prefs::SetCurrent(std::make_unique<engine::Prefs>(
-        options.prefs.empty() ? engine::Prefs::DefaultPath() : std::filesystem::path(options.prefs)));
+    // The game first: a refused scene opens no window.
+    s->runtime_ = engine::Runtime::Start(RuntimeSettingsOf(options), FirstSceneOf(options), error);
+    if (!s->runtime_) return nullptr;
 
     engine::WindowSettings ws;
     ws.width = options.width;
@@ -162,49 +132,39 @@ std::unique_ptr<Session> Session::Start(const WindowOptions& options, std::strin
     // Offscreen runs (tests, screenshots) need no sound card: the dummy device keeps them quiet.
     if (options.sound) s->audio_ = engine::AudioOutput::Open(s->window_->IsOffscreen() ? "dummy" : "");
 
-    s->world_ = std::make_unique<engine::World>();
-    engine::Input::Install(*s->world_);
-    engine::Director::Install(*s->world_);
-    engine::Animator::Install(*s->world_);
-    engine::Physics::Install(*s->world_);
-    engine::LoadResult loaded = engine::SceneFile::Load(*s->world_, file);
-    if (!loaded) {
-        error = loaded.error;
-        return nullptr;
-    }
-    if (index >= 0) s->world_->SetActiveSceneIndex(index);
-    if (options.autopilot) s->pilot_ = std::make_unique<Autopilot>(*s->world_, options.autopilotTime);
+    if (options.autopilot)
+        s->pilot_ = std::make_unique<Autopilot>(s->runtime_->GetWorld(), options.autopilotTime);
     return s;
 }
 
 Session::~Session() {
     pilot_.reset();
-    world_.reset();
+    runtime_.reset();
     audio_.reset();
     window_.reset();
-    engine::Prefs::SetCurrent(nullptr);
 }
 
-bool Session::HandleEvents() { return window_->HandleEvents(*world_); }
+engine::World& Session::GetWorld() { return runtime_->GetWorld(); }
+
+bool Session::HandleEvents() { return window_->HandleEvents(runtime_->GetWorld()); }
 
 void Session::Simulate(double dt) {
     ++frame_;
     // The autopilot sets this frame's input until it has finished or given up (it logs which).
     if (pilot_ && !pilot_->BeforeFrame()) pilot_.reset();
-    double start = world_->GetTime().realTime;
+    double start = runtime_->GetWorld().GetTime().realTime;
     for (const ScriptEvent& e : script_)
-        if (e.DueIn(frame_, start, dt)) ApplyScriptEvent(*world_, e);
-    world_->Step(dt);
-    HonourSceneLoadRequest(*world_);
-    if (audio_) audio_->Update(*world_);
+        if (e.DueIn(frame_, start, dt)) ApplyScriptEvent(runtime_->GetWorld(), e);
+    runtime_->Step(dt);
+    if (audio_) audio_->Update(runtime_->GetWorld());
 }
 
 engine::Button* Session::InteractionButton() {
     if (!options_.interact.empty()) {
-        engine::GameObject* g = world_->FindObject(options_.interact);
+        engine::GameObject* g = runtime_->GetWorld().FindObject(options_.interact);
         return g ? g->GetComponent<engine::Button>() : nullptr;
     }
-    auto* manager = world_->FindObjectOfType<game::GameManager>();
+    auto* manager = runtime_->GetWorld().FindObjectOfType<game::GameManager>();
     return manager ? manager->interactionButton.Get() : nullptr;
 }
 
@@ -214,7 +174,7 @@ engine::FrameExtras Session::GatherExtras() {
     using packages::minimap::MinimapRoute;
     using packages::outline::Outline;
     MinimapRenderer* map = nullptr;
-    for (engine::GameObject* g : world_->Objects()) {
+    for (engine::GameObject* g : runtime_->GetWorld().Objects()) {
         if (!g->ActiveInHierarchy()) continue;
         for (const auto& c : g->Components()) {
             if (auto* o = dynamic_cast<Outline*>(c.get()); o && o->IsEnabled()) {
@@ -250,7 +210,7 @@ engine::FrameExtras Session::GatherExtras() {
     return extras;
 }
 
-void Session::Draw() { window_->Draw(*world_, GatherExtras()); }
+void Session::Draw() { window_->Draw(runtime_->GetWorld(), GatherExtras()); }
 
 void Session::Present() { window_->Present(); }
 

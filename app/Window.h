@@ -1,6 +1,6 @@
 #pragma once
-// delivery: the game in a window (docs/window.md). A Session is one run: the world, the window
-// and the sound output, stepped frame by frame; RunWindow is the command line around it.
+// delivery: the game in a window (docs/window.md). A Session is one run: the game's runtime, the
+// window and the sound output, stepped frame by frame; RunWindow is the command line around it.
 
 #include <iosfwd>
 #include <memory>
@@ -15,6 +15,7 @@
 namespace engine {
 class AudioOutput;
 class Button;
+class Runtime;
 class Window;
 class World;
 } // namespace engine
@@ -64,7 +65,7 @@ public:
     /// The button that E clicks now, or null.
     engine::Button* InteractionButton();
 
-    engine::World& GetWorld() { return *world_; }
+    engine::World& GetWorld();
     engine::Window& GetWindow() { return *window_; }
     int FramesRun() const { return frame_; }
 
@@ -72,7 +73,7 @@ private:
     Session() = default;
     WindowOptions options_;
     std::vector<ScriptEvent> script_;
-    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<engine::Window> window_;
     std::unique_ptr<engine::AudioOutput> audio_;
     std::unique_ptr<Autopilot> pilot_;

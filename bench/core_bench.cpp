@@ -6,7 +6,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/io/EngineTypes.h"
+#include "engine/runtime/EngineTypes.h"
 
 namespace {
 

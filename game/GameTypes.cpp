@@ -1,9 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "engine/io/EngineTypes.h"
-#include "engine/nav/Navigation.h"
-#include "engine/physics/Physics.h"
-#include "engine/timeline/Timeline.h"
+#include "engine/runtime/EngineTypes.h"
 #include "game/character/CharacterTypes.h"
 #include "game/dialogue/DialogueTypes.h"
 #include "game/frontend/FrontendTypes.h"
@@ -18,9 +15,6 @@ namespace game {
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterTimelineTypes();
-    engine::RegisterNavigationTypes();
     packages::RegisterPackageTypes();
     RegisterServicesTypes();
     RegisterGameplayTypes();

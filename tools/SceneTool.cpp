@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/SceneFile.h"
+#include "engine/runtime/Runtime.h"
 #include "game/GameTypes.h"
 #include "game/gameplay/level_steps/PointMaker.h"
 #include "game/traffic/InspectorTools.h"
@@ -87,10 +88,17 @@ int RunSceneTool(int argc, const char* const* argv, std::ostream& out, std::ostr
         err << "delivery-scene-tool: " << bad.reason << "\n" << kUsage;
         return 2;
     }
-    game::RegisterGameTypes();
-    engine::AssetDatabase::SetRoot(o.assets);
-
-    engine::World world;
+    engine::RuntimeSettings settings;
+    settings.assets = o.assets;
+    settings.writesNothing = true;
+    settings.registerTypes = game::RegisterGameTypes;
+    std::string error;
+    auto runtime = engine::Runtime::StartEmpty(settings, error);
+    if (!runtime) {
+        err << "delivery-scene-tool: " << error << "\n";
+        return 2;
+    }
+    engine::World& world = runtime->GetWorld();
     // Everything happens inside one load that is thrown away at the end: the scene's objects
     // are made and read, but none of their hooks runs.
     engine::World::LoadScope scope(world);
@@ -124,7 +132,6 @@ int RunSceneTool(int argc, const char* const* argv, std::ostream& out, std::ostr
     }
     // Hinges keep facing each other while a scene is edited, so they are saved that way.
     game::kinematicHinge::EditStepAll(world);
-    std::string error;
     if (!engine::SceneFile::Save(world.RootObjects(), o.output, error)) {
         err << "delivery-scene-tool: " << error << "\n";
         return 2;

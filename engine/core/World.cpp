@@ -64,6 +64,7 @@ World::World() : tasks_(std::make_unique<TaskScheduler>(*this)) {
 World::~World() {
     // Everything goes, kept objects included, with their hooks.
     pendingSceneChange_ = nullptr;
+    sceneLoader_ = nullptr;
     for (GameObject* root : RootObjects())
         DestroyNow(*root);
     FlushDestroys();
@@ -596,6 +597,10 @@ void World::Step(double realDeltaTime) {
         auto load = std::move(pendingSceneChange_);
         pendingSceneChange_ = nullptr;
         load(*this);
+    }
+    if (requestedBuildIndex_ && sceneLoader_) {
+        int index = *std::exchange(requestedBuildIndex_, std::nullopt);
+        sceneLoader_(*this, index);
     }
     RunSystems(SystemPhase::FrameEnd);
     CompactPhases();

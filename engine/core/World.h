@@ -10,7 +10,8 @@
 //   3. pending first activations, OnFrame
 //   4. tasks resumed (next frame, seconds, conditions), in start order
 //   5. AfterTasks systems (animation), pending first activations, OnLateFrame
-//   6. deferred destruction, then a requested scene change, then FrameEnd systems
+//   6. deferred destruction, then a requested scene change (RequestSceneChange, then
+//      RequestSceneLoad), then FrameEnd systems
 
 #include <array>
 #include <functional>
@@ -98,16 +99,23 @@ public:
     /// decides when the old scene goes).
     void RequestSceneChange(std::function<void(World&)> load);
     bool SceneChangePending() const { return static_cast<bool>(pendingSceneChange_); }
-    /// Build index of the active scene (-1 when none was loaded by index).
-    int ActiveSceneIndex() const { return activeSceneIndex_; }
-    void SetActiveSceneIndex(int index) { activeSceneIndex_ = index; }
-    /// The same, under the name the game uses.
-    int ActiveBuildIndex() const { return activeSceneIndex_; }
-    /// Asks for the scene at `buildIndex` to replace the active one once this frame has ended;
-    /// the program's loop honours it between frames. The last request before then wins.
+    /// Asks for the scene of a build index to replace the active one at the end of this frame,
+    /// after deferred destruction (the last request of a frame wins). The runtime running the
+    /// world honours it through its scene loader; without one it waits for TakeSceneLoadRequest.
     void RequestSceneLoad(int buildIndex) { requestedBuildIndex_ = buildIndex; }
-    /// The request not honoured yet, if any; taking it clears it.
+    /// The build index requested and not yet honoured, or -1.
+    int RequestedBuildIndex() const { return requestedBuildIndex_.value_or(-1); }
+    /// Build index of the active scene (-1 when none was loaded by index).
+    int ActiveBuildIndex() const { return activeBuildIndex_; }
+    void SetActiveBuildIndex(int index) { activeBuildIndex_ = index; }
+    /// The same, under the names scene files and tests used first.
+    int ActiveSceneIndex() const { return activeBuildIndex_; }
+    void SetActiveSceneIndex(int index) { activeBuildIndex_ = index; }
+    /// The request not honoured yet, if any; taking it clears it (a loop without a runtime).
     std::optional<int> TakeSceneLoadRequest() { return std::exchange(requestedBuildIndex_, std::nullopt); }
+    /// What honours RequestSceneLoad at the end of the frame (set by the runtime); without one
+    /// the request stays for the program's loop to take.
+    void SetSceneLoader(std::function<void(World&, int)> loader) { sceneLoader_ = std::move(loader); }
 
     // ---- frame loop ----
 
@@ -181,9 +189,10 @@ private:
     std::vector<Handle<GameObject>> loading_;
     int loadDepth_ = 0;
     std::uint32_t sceneSerial_ = 1;
-    int activeSceneIndex_ = -1;
+    int activeBuildIndex_ = -1;
     std::optional<int> requestedBuildIndex_;
     std::function<void(World&)> pendingSceneChange_;
+    std::function<void(World&, int)> sceneLoader_;
     struct System {
         SystemId id;
         SystemPhase phase;

@@ -483,6 +483,8 @@ bool BuildList::Load(const std::filesystem::path& listFile, std::string& error) 
     return true;
 }
 
+void BuildList::Clear() { BuildScenes().clear(); }
+
 int BuildList::Count() { return static_cast<int>(BuildScenes().size()); }
 
 std::filesystem::path BuildList::SceneFile(int index) {
@@ -499,7 +501,7 @@ bool BuildList::RequestLoad(World& world, int index) {
             Log::Error(r.error);
             return;
         }
-        w.SetActiveSceneIndex(index);
+        w.SetActiveBuildIndex(index);
     });
     return true;
 }

@@ -66,6 +66,8 @@ public:
     /// Reads the list file; false (and an error) when it is missing or bad.
     static bool Load(const std::filesystem::path& listFile, std::string& error);
     static int Count();
+    /// Forgets the list (no scene has a build index until the next Load).
+    static void Clear();
     /// The scene file of a build index, or empty when the index has no scene.
     static std::filesystem::path SceneFile(int index);
     /// Requests a switch to that scene at the end of the frame; false when it has none.

@@ -1,6 +1,6 @@
 #include "tests/testkit/Probe.h"
 
-#include "engine/io/EngineTypes.h"
+#include "engine/runtime/EngineTypes.h"
 #include "tests/testkit/Recorder.h"
 
 namespace testkit {

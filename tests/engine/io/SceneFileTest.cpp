@@ -245,7 +245,7 @@ TEST_F(SceneFileTest, TheBuildListLoadsScenesByIndexAtTheEndOfTheFrame) {
     EXPECT_FALSE(w.FindObject("Two")) << "not before the frame ends";
     w.Step(1.0 / 60);
     EXPECT_TRUE(w.FindObject("Two"));
-    EXPECT_EQ(w.ActiveSceneIndex(), 2);
+    EXPECT_EQ(w.ActiveBuildIndex(), 2);
     Write("scenes/escape.json", R"({"scenes": ["/etc/passwd"]})");
     EXPECT_FALSE(BuildList::Load(dir.File("scenes/escape.json"), error));
 }

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
-#include "engine/io/EngineTypes.h"
 #include "engine/io/SceneFile.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/runtime/EngineTypes.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {

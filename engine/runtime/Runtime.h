@@ -1,0 +1,112 @@
+#pragma once
+// The one owner of a running game: its world with the installed subsystems (input, timelines,
+// animation, physics), the preference store, the assets folder and build list, the random seed, the data
+// folder, and the switch between scenes by build index.
+//
+// Start-up is all or nothing: a runtime that fails to start leaves nothing current (no store,
+// no assets folder, no build list, no world). While a runtime lives, the static entry points
+// game code calls (`Prefs::Current()`, `AssetDatabase`, `BuildList`, `World::Current()`) answer
+// for it; they are set in Start and cleared in the destructor, nowhere else.
+//
+// Scene switching: `World::RequestSceneLoad(buildIndex)` during a frame is honoured at its end
+// (after deferred destruction, before the frame-end systems). The switch is synchronous today:
+// read, parse, build, then swap. `SceneLoad` already carries what a background load reports
+// (progress, held activation), so a loading screen can poll it the same way later.
+//
+// Thread rule: a runtime is made, stepped and destroyed on the main thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Prefs;
+class World;
+
+/// What a runtime starts from; the executables fill it from their flags.
+struct RuntimeSettings {
+    /// The assets folder (scenes, data assets, sounds).
+    std::filesystem::path assets = "assets";
+    /// The build list; empty: <assets>/scenes/build.json.
+    std::filesystem::path buildList;
+    /// The preference file; empty: the user's (`Prefs::DefaultPath()`).
+    std::filesystem::path prefsFile;
+    /// Where everything the game writes goes; empty: the preference file's folder.
+    std::filesystem::path dataFolder;
+    /// Writes nothing at all: an in-memory store and no data folder (authoring tools).
+    bool writesNothing = false;
+    /// Seed of the game's random numbers.
+    std::uint32_t seed = 0;
+    /// Registers every type scene files may name (the game's register function, which gathers
+    /// the engine's and the packages'); empty: the engine's types only.
+    std::function<void()> registerTypes;
+};
+
+/// The first scene: a file, or a build index; neither: the first build index whose scene file
+/// exists. The same rule for every executable.
+struct FirstScene {
+    std::filesystem::path sceneFile;
+    int buildIndex = -1;
+};
+
+/// A scene switch in progress (or done). Synchronous today: Begin returns it finished.
+struct SceneLoad {
+    int buildIndex = -1;
+    /// 0..1; a background load holds at 0.9 until activation is allowed.
+    float progress = 0;
+    /// When false, a finished read waits before its objects replace the scene.
+    bool allowActivation = true;
+    bool done = false;
+    /// Set when the switch was refused; the old scene stays.
+    std::string error;
+};
+
+class Runtime {
+public:
+    /// Starts a game and loads its first scene; null with the reason when any step fails, and
+    /// then nothing of it is left current.
+    static std::unique_ptr<Runtime> Start(const RuntimeSettings& settings, const FirstScene& first,
+                                          std::string& error);
+    /// Starts a game with an empty world (tests and tools that build scenes in code).
+    static std::unique_ptr<Runtime> StartEmpty(const RuntimeSettings& settings, std::string& error);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    /// The running game, or null.
+    static Runtime* Current();
+    /// The running game's data folder; empty when no game runs (then nothing may be written).
+    static std::filesystem::path DataFolder();
+
+    World& GetWorld() { return *world_; }
+    Prefs& GetPrefs() { return *prefs_; }
+    const RuntimeSettings& Settings() const { return settings_; }
+    /// The folder the game writes to (exists once started; empty when it writes nothing).
+    const std::filesystem::path& DataPath() const { return dataFolder_; }
+
+    /// One frame of `dt` seconds of real time (the caller decides the clock).
+    void Step(double dt);
+
+    /// Replaces the active scene with the scene of a build index, now (between frames). The
+    /// old scene stays when the new one cannot be loaded; the result says why.
+    SceneLoad LoadScene(int buildIndex);
+    /// The last scene switch (requested or direct).
+    const SceneLoad& LastLoad() const { return lastLoad_; }
+
+private:
+    Runtime() = default;
+    bool Begin(const RuntimeSettings& settings, std::string& error);
+    bool LoadFirst(const FirstScene& first, std::string& error);
+
+    RuntimeSettings settings_;
+    std::filesystem::path dataFolder_;
+    Prefs* prefs_ = nullptr; // the store made current in Begin; owned by the store's slot
+    std::unique_ptr<World> world_;
+    SceneLoad lastLoad_;
+    bool current_ = false;
+};
+
+} // namespace engine
