@@ -39,7 +39,7 @@ std::string_view DependencyStatusName(DependencyStatus status);
 class AppAnalyticsSettings : public engine::Asset {
 public:
     std::string appId = "delivery";
-    /// Events file, inside the user's data folder (an absolute path is used as it is).
+    /// Events file, inside the game's data folder (an absolute path is used as it is).
     std::string eventsFile = "app_analytics_events.jsonl";
     /// What the dependency check reports.
     DependencyStatus dependencyStatus = DependencyStatus::Available;
@@ -130,7 +130,8 @@ public:
     /// The settings: those given to UseSettings, else the settings asset, else the defaults.
     static const AppAnalyticsSettings& Settings();
     static void UseSettings(std::shared_ptr<const AppAnalyticsSettings> settings);
-    /// Where events go: the file set here, else the settings' file in the user's data folder.
+    /// Where events go: the file set here, else the settings' file in the game's data folder
+    /// (none while no game runs).
     static void SetEventsFile(std::filesystem::path file);
     static std::filesystem::path EventsFile();
 

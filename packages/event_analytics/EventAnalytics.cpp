@@ -8,7 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/io/Json.h"
 #include "engine/io/SceneFile.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/runtime/Runtime.h"
 
 namespace packages::event_analytics {
 
@@ -110,7 +110,9 @@ std::filesystem::path EventAnalytics::EventsFile() {
     if (Sdk().eventsFile) return *Sdk().eventsFile;
     std::filesystem::path file = Settings().eventsFile;
     if (file.empty() || file.is_absolute()) return file;
-    return engine::Prefs::DefaultPath().parent_path() / file;
+    // Relative files go to the running game's data folder; with no game running, nowhere.
+    std::filesystem::path folder = engine::Runtime::DataFolder();
+    return folder.empty() ? folder : folder / file;
 }
 
 void EventAnalytics::Reset() { Sdk() = SdkState{}; }

@@ -18,7 +18,7 @@ class EventAnalyticsSettings : public engine::Asset {
 public:
     std::string gameKey = "delivery";
     std::string buildName = "1.0";
-    /// Events file, inside the user's data folder (an absolute path is used as it is).
+    /// Events file, inside the game's data folder (an absolute path is used as it is).
     std::string eventsFile = "event_analytics_events.jsonl";
 };
 
@@ -46,7 +46,8 @@ public:
 
     static const EventAnalyticsSettings& Settings();
     static void UseSettings(std::shared_ptr<const EventAnalyticsSettings> settings);
-    /// Where events go: the file set here, else the settings' file in the user's data folder.
+    /// Where events go: the file set here, else the settings' file in the game's data folder
+    /// (none while no game runs).
     static void SetEventsFile(std::filesystem::path file);
     static std::filesystem::path EventsFile();
 

@@ -1,6 +1,8 @@
 // The shipped game scene: every scene file loads, and the autopilot plays the first delivery and
 // the story after it.
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +144,33 @@ TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTime) {
     }
     EXPECT_FALSE(states[0].empty());
     EXPECT_EQ(states[0], states[1]);
+}
+
+TEST(Playthrough, ARunWritesOnlyIntoItsDataFolder) {
+    testkit::TempDir home, data, save;
+    struct Env {
+        const char* name;
+        std::string saved;
+        bool had;
+    } env[] = {{"HOME", "", false}, {"XDG_DATA_HOME", "", false}};
+    for (Env& e : env) {
+        if (const char* v = std::getenv(e.name)) e.saved = v, e.had = true;
+    }
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+    RunResult r = Play({"--build-index", "3", "--assets", Source("assets"), "--autopilot", "--prefs",
+                        save.File("prefs.db").string()});
+    for (const Env& e : env) {
+        if (e.had)
+            setenv(e.name, e.saved.c_str(), 1);
+        else
+            unsetenv(e.name);
+    }
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << "nothing under HOME";
+    EXPECT_TRUE(std::filesystem::is_empty(data.Path())) << "nothing under XDG_DATA_HOME";
+    EXPECT_TRUE(std::filesystem::exists(save.File("app_analytics_events.jsonl")));
+    EXPECT_TRUE(std::filesystem::exists(save.File("event_analytics_events.jsonl")));
 }
 
 } // namespace

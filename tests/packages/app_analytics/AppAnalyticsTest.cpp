@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/io/SceneFile.h"
+#include "engine/runtime/Runtime.h"
 #include "game/GameTypes.h"
 #include "packages/app_analytics/AppAnalytics.h"
 #include "tests/testkit/TempDir.h"
@@ -124,20 +125,22 @@ TEST_F(AppSdk, EventsAreKeptInMemoryAndAppendedAsOneJsonLineEach) {
             R"({"app":"test-app","time":0.5,"event":"bonus","params":{"count":120,"ratio":0.25,"empty":""}})"}));
 }
 
-TEST_F(AppSdk, TheEventsFileLivesInTheUsersDataFolderUnlessSetOtherwise) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", temp.Path().c_str(), 1);
+TEST_F(AppSdk, TheEventsFileLivesInTheGamesDataFolderUnlessSetOtherwise) {
     settings->eventsFile = "events.jsonl";
-    EXPECT_EQ(AppAnalytics::EventsFile(), temp.Path() / "delivery" / "events.jsonl");
-    AppAnalytics::LogEvent("x", {});
-    EXPECT_EQ(ReadLines(temp.Path() / "delivery" / "events.jsonl").size(), 1u) << "its folder is made";
-    AppAnalytics::SetEventsFile(temp.Path() / "elsewhere.jsonl");
-    EXPECT_EQ(AppAnalytics::EventsFile(), temp.Path() / "elsewhere.jsonl");
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(AppAnalytics::EventsFile().empty()) << "no game runs: no file";
+    {
+        engine::RuntimeSettings game;
+        game.prefsFile = temp.File("save/prefs.db");
+        std::string error;
+        auto runtime = engine::Runtime::StartEmpty(game, error);
+        ASSERT_TRUE(runtime) << error;
+        EXPECT_EQ(AppAnalytics::EventsFile(), temp.Path() / "save" / "events.jsonl");
+        AppAnalytics::LogEvent("x", {});
+        EXPECT_EQ(ReadLines(temp.Path() / "save" / "events.jsonl").size(), 1u);
+        AppAnalytics::SetEventsFile(temp.Path() / "elsewhere.jsonl");
+        EXPECT_EQ(AppAnalytics::EventsFile(), temp.Path() / "elsewhere.jsonl");
+    }
+    AppAnalytics::SetEventsFile({});
 }
 
 TEST_F(AppSdk, AnEventsFileThatCannotBeWrittenWarnsOnceAndEventsAreStillKept) {
