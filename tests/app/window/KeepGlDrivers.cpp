@@ -1,6 +1,6 @@
 // Under the leak checker only: keeps Mesa's GL driver libraries loaded until the process ends,
-// so that the allocations the software renderer keeps for its lifetime carry the drivers' names
-// (and tests/app/window/lsan.supp can name them) instead of an unknown, already unloaded module.
+// so that the memory the software renderer keeps for its lifetime stays reachable from the
+// drivers' own globals instead of being reported as a leak of an already unloaded module.
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
