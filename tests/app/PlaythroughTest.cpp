@@ -131,7 +131,21 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndALaterRunStarts
     EXPECT_TRUE(y != std::string::npos && angles.find("180.0", y + 1) != std::string::npos) << angles;
 }
 
-TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTime) {
+// FNV-1a over the dump's text: the same on every machine and build.
+std::uint64_t Fnv1a(const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// When a change of the game's behaviour or of the game scene is meant, update the pin to the
+// hash this test prints on failure.
+constexpr std::uint64_t kPinnedStateHash = 0x930ea1cf8827ff23ull;
+
+TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTimeAndOnEveryBuild) {
     testkit::TempDir dir;
     std::string states[2];
     for (int run = 0; run < 2; ++run) {
@@ -144,6 +158,9 @@ TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTime) {
     }
     EXPECT_FALSE(states[0].empty());
     EXPECT_EQ(states[0], states[1]);
+    std::ostringstream hash;
+    hash << "0x" << std::hex << Fnv1a(states[0]) << "ull";
+    EXPECT_EQ(Fnv1a(states[0]), kPinnedStateHash) << "the final state's hash is now " << hash.str();
 }
 
 TEST(Playthrough, ARunWritesOnlyIntoItsDataFolder) {
