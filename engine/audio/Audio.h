@@ -1,6 +1,8 @@
 #pragma once
-// Audio clips (assets with a length) and sources. Without a sound device a play is recorded,
-// not heard; the window's sound output reads the same sources.
+// Audio clips (assets with a length) and sources. A play goes into its world's play queue; the
+// window's sound output drains the queue after each frame and follows the sources by handle.
+// Without an output a play is counted, not heard, and the queue is emptied at the start of the
+// next frame, so it never holds more than one frame's plays.
 
 #include <cstdint>
 #include <string>
@@ -8,8 +10,11 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 
 namespace engine {
+
+class World;
 
 class AudioClip : public Asset {
 public:
@@ -36,21 +41,31 @@ public:
     /// Number of Play calls so far.
     int PlayCount() const { return playCount_; }
 
-    /// Every play of every source, in order (what a test or the sound output reads).
-    struct PlayRecord {
-        std::string object;
-        std::string clip;
-        double time; ///< scaled time of the play (s)
-    };
-    static const std::vector<PlayRecord>& Plays();
-    static void ClearPlays();
-
 protected:
     void OnEnable() override;
 
 private:
     double startedAt_ = -1;
     int playCount_ = 0;
+};
+
+/// The plays of one world's sources not yet taken by a sound output.
+class AudioQueue {
+public:
+    struct Play {
+        Handle<AudioSource> source;
+        int playCount; ///< the source's PlayCount() after this play
+    };
+    /// The queue of a world (made on first use; it lives as long as the world).
+    static AudioQueue& Of(World& world);
+
+    void Push(AudioSource& source);
+    /// The plays since the last drain, oldest first; the queue is left empty.
+    std::vector<Play> Drain();
+    std::size_t Size() const { return plays_.size(); }
+
+private:
+    std::vector<Play> plays_;
 };
 
 void RegisterAudioTypes();

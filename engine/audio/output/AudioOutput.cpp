@@ -83,29 +83,24 @@ std::shared_ptr<const SoundData> AudioOutput::Load(const std::string& assetPath)
 }
 
 void AudioOutput::Update(World& world) {
-    const auto& plays = AudioSource::Plays();
-    if (plays.size() < playsSeen_) playsSeen_ = 0; // the log was cleared
-    // New plays: find their sources by object path and start (or restart) their voices.
-    for (; playsSeen_ < plays.size(); ++playsSeen_) {
-        GameObject* g = world.FindObject(plays[playsSeen_].object);
-        if (!g) continue;
-        for (AudioSource* s : g->GetComponents<AudioSource>()) {
-            Tracked& t = sources_[Key(s->Id())];
-            if (t.playCount == s->PlayCount()) continue;
-            t.playCount = s->PlayCount();
-            handles_[Key(s->Id())] = s;
-            if (!IsOpen()) continue;
-            SDL_LockAudioDevice(device_);
-            if (t.voice) mixer_.Stop(t.voice);
-            t.voice = 0;
-            SDL_UnlockAudioDevice(device_);
-            if (!s->clip || s->clip->sound.empty()) continue;
-            auto sound = Load(s->clip->sound);
-            if (!sound) continue;
-            SDL_LockAudioDevice(device_);
-            t.voice = mixer_.Start(sound, s->volume, s->loop);
-            SDL_UnlockAudioDevice(device_);
-        }
+    // New plays, by handle: a clone keeps its template's name, so names cannot tell sources apart.
+    for (const AudioQueue::Play& play : AudioQueue::Of(world).Drain()) {
+        AudioSource* s = play.source.Get();
+        // Played again in the same frame: the later play starts the voice.
+        if (!s || play.playCount != s->PlayCount()) continue;
+        Tracked& t = sources_[Key(s->Id())];
+        handles_[Key(s->Id())] = s;
+        if (!IsOpen()) continue;
+        SDL_LockAudioDevice(device_);
+        if (t.voice) mixer_.Stop(t.voice);
+        t.voice = 0;
+        SDL_UnlockAudioDevice(device_);
+        if (!s->clip || s->clip->sound.empty()) continue;
+        auto sound = Load(s->clip->sound);
+        if (!sound) continue;
+        SDL_LockAudioDevice(device_);
+        t.voice = mixer_.Start(sound, s->volume, s->loop);
+        SDL_UnlockAudioDevice(device_);
     }
     // Follow the sources: stopped, gone or finished ones end their voices.
     for (auto it = sources_.begin(); it != sources_.end();) {

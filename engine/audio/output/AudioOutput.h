@@ -48,12 +48,10 @@ private:
     Mixer mixer_;
     std::map<std::string, std::shared_ptr<const SoundData>> sounds_;
     struct Tracked {
-        int playCount = 0;
         Mixer::VoiceId voice = 0;
     };
     std::map<std::uint64_t, Tracked> sources_; // by object id
     std::map<std::uint64_t, Handle<AudioSource>> handles_;
-    std::size_t playsSeen_ = 0;
 };
 
 } // namespace engine

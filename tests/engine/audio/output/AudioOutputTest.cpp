@@ -17,7 +17,6 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         const char* root = std::getenv("DELIVERY_SOURCE_DIR");
         engine::AssetDatabase::SetRoot(std::filesystem::path(root ? root : ".") / "assets");
-        engine::AudioSource::ClearPlays();
         output = engine::AudioOutput::Open();
         ASSERT_TRUE(output->IsOpen());
     }
@@ -71,6 +70,41 @@ TEST_F(AudioOutputTest, ADestroyedSourceFallsSilentAndAMissingFilePlaysNothing) 
     world.Step(0.02);
     output->Update(world);
     EXPECT_EQ(output->ActiveVoices(), 0);
+}
+
+TEST_F(AudioOutputTest, TheSecondOfTwoSourcesWithTheSameNameIsHeard) {
+    // Clones keep their template's name: two objects called "Car", only the second one plays.
+    auto& first = Source("Car", "audio/engine.wav", true);
+    auto& second = Source("Car", "audio/horn.wav", true);
+    second.Play();
+    output->Update(world);
+    EXPECT_EQ(output->ActiveVoices(), 1);
+    EXPECT_FALSE(first.IsPlaying());
+    second.Stop();
+    output->Update(world);
+    EXPECT_EQ(output->ActiveVoices(), 0) << "the voice followed the second source, not the first";
+    first.Play();
+    second.Play();
+    output->Update(world);
+    EXPECT_EQ(output->ActiveVoices(), 2) << "both are heard";
+}
+
+TEST_F(AudioOutputTest, PlaysNobodyTakesAreDroppedAtTheNextFrame) {
+    // Footsteps for an hour without an output: the queue holds one frame's plays at most.
+    auto& steps = Source("Walker", "audio/footstep.wav", false);
+    for (int frame = 0; frame < 600; ++frame) {
+        steps.Play();
+        steps.Play();
+        EXPECT_EQ(engine::AudioQueue::Of(world).Size(), 2u);
+        world.Step(1.0 / 60);
+    }
+    EXPECT_EQ(engine::AudioQueue::Of(world).Size(), 0u);
+    EXPECT_EQ(steps.PlayCount(), 1200);
+    // Played twice in one frame: one voice, restarted.
+    steps.Play();
+    steps.Play();
+    output->Update(world);
+    EXPECT_EQ(output->ActiveVoices(), 1);
 }
 
 } // namespace
