@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "bench/BaselineScene.h"
 #include "engine/core/World.h"
-#include "engine/physics/BaselineScene.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
@@ -101,7 +101,7 @@ void BM_PhysicsStepLayer(benchmark::State& state) {
 }
 
 void BM_PhysicsStepBare(benchmark::State& state) {
-    BaselineScene scene;
+    bench::BaselineScene scene;
     scene.AddStaticBox({0, -0.5f, 0}, {1000, 1, 1000});
     for (int i = 0; i < 200; ++i) {
         if (i % 2 == 0)

@@ -42,7 +42,9 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6);
+    // compressBound makes room for any input, so a failure here is memory running out.
+    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK)
+        return {};
     packed.resize(packedSize);
     Chunk(out, "IDAT", packed);
     Chunk(out, "IEND", {});
@@ -56,6 +58,10 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
         return false;
     }
     std::vector<std::uint8_t> bytes = EncodePng(width, height, rgba);
+    if (bytes.empty()) {
+        error = file.string() + ": the image could not be compressed";
+        return false;
+    }
     std::ofstream f(file, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!f) {

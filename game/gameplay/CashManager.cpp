@@ -5,8 +5,6 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/text/NumberText.h"
 #include "engine/ui/Widgets.h"
-#include "game/gameplay/GameManager.h"
-#include "game/gameplay/level_steps/NeededCashTrigger.h"
 
 namespace game {
 
@@ -27,27 +25,12 @@ void CashManager::AddCash(float f) {
     engine::Prefs::Current().SetFloat("Cash", totalCash);
 }
 
-void NeededCashTrigger::CheckCash() {
-    if (CashManager::Instance->totalCash >= neededCash)
-        avialableEvent.Invoke();
-    else
-        GameManager::Instance->SendSecretaryMessage("Not enough cash!");
-}
-
 void RegisterCashManager() {
     engine::TypeRegistry::Instance()
         .AddComponent<CashManager, engine::Behaviour>("CashManager")
         .Field("cashtext", &CashManager::cashtext)
         .Field("TriggerInfo", &CashManager::TriggerInfo)
         .Method("AddCash", &CashManager::AddCash);
-}
-
-void RegisterNeededCashTrigger() {
-    engine::TypeRegistry::Instance()
-        .AddComponent<NeededCashTrigger, engine::Behaviour>("NeededCashTrigger")
-        .Field("neededCash", &NeededCashTrigger::neededCash)
-        .Field("avialableEvent", &NeededCashTrigger::avialableEvent)
-        .Method("CheckCash", &NeededCashTrigger::CheckCash);
 }
 
 } // namespace game

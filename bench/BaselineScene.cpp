@@ -1,4 +1,4 @@
-#include "engine/physics/BaselineScene.h"
+#include "bench/BaselineScene.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace engine {
+namespace bench {
 
 namespace {
 btVector3 Bt(const Vec3& v) { return {v.x, v.y, v.z}; }
@@ -142,4 +142,4 @@ void BaselineScene::Step(float dt) {
     impl_->world.stepSimulation(dt, 0, dt);
 }
 
-} // namespace engine
+} // namespace bench

@@ -8,7 +8,10 @@
 
 #include "engine/math/Math.h"
 
-namespace engine {
+namespace bench {
+
+using engine::Quat;
+using engine::Vec3;
 
 class BaselineScene {
 public:
@@ -38,4 +41,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace engine
+} // namespace bench
