@@ -30,14 +30,28 @@ void ClearCurrent() {
 
 std::unique_ptr<Runtime> Runtime::StartEmpty(const RuntimeSettings& settings, std::string& error) {
     std::unique_ptr<Runtime> r(new Runtime());
-    if (!r->Begin(settings, error)) return nullptr; // the destructor clears what was set
+    if (!r->Begin(settings, error) || !r->OpenGame(error)) return nullptr; // the destructor clears
     return r;
 }
 
 std::unique_ptr<Runtime> Runtime::Start(const RuntimeSettings& settings, const FirstScene& first,
                                         std::string& error) {
     std::unique_ptr<Runtime> r(new Runtime());
-    if (!r->Begin(settings, error) || !r->LoadFirst(first, error)) return nullptr;
+    // The scene is found before the store opens, so that a run refused for its scene writes nothing.
+    std::filesystem::path file;
+    int index = -1;
+    if (!r->Begin(settings, error) || !r->FindFirst(first, file, index, error) || !r->OpenGame(error))
+        return nullptr;
+    if (index < 0) {
+        LoadResult loaded = SceneFile::Load(*r->world_, file);
+        if (!loaded) {
+            error = loaded.error;
+            return nullptr;
+        }
+    } else if (SceneLoad load = r->LoadScene(index); !load.error.empty()) {
+        error = load.error;
+        return nullptr;
+    }
     return r;
 }
 
@@ -58,20 +72,52 @@ bool Runtime::Begin(const RuntimeSettings& settings, std::string& error) {
     Input::Reset();
     AssetDatabase::Clear();
     AssetDatabase::SetRoot(settings.assets);
+    return true;
+}
 
+bool Runtime::FindFirst(const FirstScene& first, std::filesystem::path& file, int& index,
+                        std::string& error) {
+    if (!first.sceneFile.empty()) {
+        file = first.sceneFile;
+        return true;
+    }
+    std::filesystem::path list =
+        settings_.buildList.empty() ? settings_.assets / "scenes" / "build.json" : settings_.buildList;
+    if (!BuildList::Load(list, error)) {
+        if (first.buildIndex < 0) error = "no --scene-file or --build-index given, and " + error;
+        return false;
+    }
+    index = first.buildIndex;
+    if (index < 0) {
+        for (int i = 0; i < BuildList::Count() && index < 0; ++i)
+            if (std::filesystem::exists(BuildList::SceneFile(i))) index = i;
+        if (index < 0) {
+            error = list.string() + ": no scene of the build list exists";
+            return false;
+        }
+    }
+    if (BuildList::SceneFile(index).empty()) {
+        error = "build index " + std::to_string(index) + " has no scene";
+        return false;
+    }
+    return true;
+}
+
+bool Runtime::OpenGame(std::string& error) {
     std::unique_ptr<Prefs> store;
-    if (settings.writesNothing) {
+    if (settings_.writesNothing) {
         store = std::make_unique<Prefs>();
     } else {
         std::filesystem::path prefsFile =
-            settings.prefsFile.empty() ? Prefs::DefaultPath() : settings.prefsFile;
-        dataFolder_ = settings.dataFolder.empty() ? prefsFile.parent_path() : settings.dataFolder;
+            settings_.prefsFile.empty() ? Prefs::DefaultPath() : settings_.prefsFile;
+        dataFolder_ = settings_.dataFolder.empty() ? prefsFile.parent_path() : settings_.dataFolder;
         if (dataFolder_.empty()) dataFolder_ = ".";
         std::error_code ec;
         std::filesystem::create_directories(dataFolder_, ec);
         if (ec || !std::filesystem::is_directory(dataFolder_)) {
             error =
                 "data folder " + dataFolder_.string() + ": cannot be made" + (ec ? ": " + ec.message() : "");
+            dataFolder_.clear();
             return false;
         }
         store = std::make_unique<Prefs>(prefsFile);
@@ -90,32 +136,6 @@ bool Runtime::Begin(const RuntimeSettings& settings, std::string& error) {
     Animator::Install(*world_);
     Physics::Install(*world_);
     return true;
-}
-
-bool Runtime::LoadFirst(const FirstScene& first, std::string& error) {
-    if (!first.sceneFile.empty()) {
-        LoadResult loaded = SceneFile::Load(*world_, first.sceneFile);
-        if (!loaded) error = loaded.error;
-        return static_cast<bool>(loaded);
-    }
-    std::filesystem::path list =
-        settings_.buildList.empty() ? settings_.assets / "scenes" / "build.json" : settings_.buildList;
-    if (!BuildList::Load(list, error)) {
-        if (first.buildIndex < 0) error = "no --scene-file or --build-index given, and " + error;
-        return false;
-    }
-    int index = first.buildIndex;
-    if (index < 0) {
-        for (int i = 0; i < BuildList::Count() && index < 0; ++i)
-            if (std::filesystem::exists(BuildList::SceneFile(i))) index = i;
-        if (index < 0) {
-            error = list.string() + ": no scene of the build list exists";
-            return false;
-        }
-    }
-    SceneLoad load = LoadScene(index);
-    error = load.error;
-    return load.error.empty();
 }
 
 Runtime::~Runtime() {

@@ -99,7 +99,8 @@ public:
 private:
     Runtime() = default;
     bool Begin(const RuntimeSettings& settings, std::string& error);
-    bool LoadFirst(const FirstScene& first, std::string& error);
+    bool FindFirst(const FirstScene& first, std::filesystem::path& file, int& index, std::string& error);
+    bool OpenGame(std::string& error);
 
     RuntimeSettings settings_;
     std::filesystem::path dataFolder_;

@@ -82,6 +82,8 @@ TEST_F(RuntimeTest, TheFirstSceneIsChosenByOneRule) {
 
 TEST_F(RuntimeTest, ARefusedStartLeavesNothingCurrent) {
     std::string error;
+    EXPECT_FALSE(Start({{}, 0}, error));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("save"))) << "a run refused for its scene writes nothing";
     auto broken = Start({{}, 4}, error);
     ASSERT_FALSE(broken);
     EXPECT_EQ(Runtime::Current(), nullptr);
