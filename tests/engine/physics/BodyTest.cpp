@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tests/engine/physics/Fixture.h"
+#include "tests/testkit/Scenes.h"
 
 namespace physics_test {
 namespace {
@@ -59,9 +60,7 @@ TEST_F(BodyTest, ABodyDroppedOnABoxSettlesOnItsTop) {
         SCOPED_TRACE(c.name);
         World w;
         Physics::Install(w);
-        auto& floor = w.CreateObject("Floor");
-        floor.GetTransform().SetPosition({0, c.floorTop - 0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+        testkit::Floor(w, c.floorTop, {20, 1, 20});
         auto& box = w.CreateObject("Box");
         box.GetTransform().SetPosition({0, c.floorTop + 2, 0});
         box.AddComponent<BoxCollider>().SetSize(c.boxSize);
@@ -151,9 +150,7 @@ TEST_F(BodyTest, SettingTheTransformTeleportsTheBody) {
         SCOPED_TRACE(c.name);
         World w;
         Physics::Install(w);
-        auto& floor = w.CreateObject("Floor");
-        floor.GetTransform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+        testkit::Floor(w);
         auto& box = w.CreateObject("Box");
         box.GetTransform().SetPosition({0, 0.5f, 0});
         box.AddComponent<BoxCollider>();

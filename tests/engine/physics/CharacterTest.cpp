@@ -2,6 +2,7 @@
 // by rays. A 2 m capsule of radius 0.5 with skin 0.08 stands with its centre at 1.08 m.
 
 #include "tests/engine/physics/Fixture.h"
+#include "tests/testkit/Scenes.h"
 
 namespace physics_test {
 namespace {
@@ -59,9 +60,7 @@ TEST_F(CharacterTest, ClimbsStepsUpToTheStepOffsetOnly) {
         SCOPED_TRACE(c.name);
         World w;
         Physics::Install(w);
-        auto& floor = w.CreateObject("Floor");
-        floor.GetTransform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+        testkit::Floor(w);
         auto& step = w.CreateObject("Step");
         step.GetTransform().SetPosition({3.5f, c.height / 2, 0});
         step.AddComponent<BoxCollider>().SetSize({5, c.height, 4});
@@ -106,9 +105,7 @@ TEST_F(CharacterTest, AWallStopsTheWalkerAndItSlidesAlong) {
         SCOPED_TRACE(c.name);
         World w;
         Physics::Install(w);
-        auto& floor = w.CreateObject("Floor");
-        floor.GetTransform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({40, 1, 40});
+        testkit::Floor(w);
         auto& wall = w.CreateObject("Wall");
         wall.GetTransform().SetPosition({2.5f, 1.5f, 0});
         wall.AddComponent<BoxCollider>().SetSize({1, 3, 40});

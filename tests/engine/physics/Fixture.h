@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "tests/testkit/Scenes.h"
 
 namespace physics_test {
 
@@ -53,30 +54,15 @@ protected:
             world.Step(kStep);
     }
 
-    /// A static box with its top face at `top` (m).
     GameObject& Floor(float top = 0, const Vec3& size = {40, 1, 40}, const Vec3& at = {0, 0, 0}) {
-        auto& g = world.CreateObject("Floor");
-        g.GetTransform().SetPosition({at.x, top - size.y / 2, at.z});
-        g.AddComponent<BoxCollider>().SetSize(size);
-        return g;
+        return testkit::Floor(world, top, size, at);
     }
-
-    /// A static box (m).
     GameObject& Block(const std::string& name, const Vec3& centre, const Vec3& size) {
-        auto& g = world.CreateObject(name);
-        g.GetTransform().SetPosition(centre);
-        g.AddComponent<BoxCollider>().SetSize(size);
-        return g;
+        return testkit::Block(world, name, centre, size);
     }
-
-    /// A dynamic box body (m, kg).
     GameObject& Box(const std::string& name, const Vec3& centre, const Vec3& size = {1, 1, 1},
                     float mass = 1) {
-        auto& g = world.CreateObject(name);
-        g.GetTransform().SetPosition(centre);
-        g.AddComponent<BoxCollider>().SetSize(size);
-        g.AddComponent<Rigidbody>().SetMass(mass);
-        return g;
+        return testkit::Box(world, name, centre, size, mass);
     }
 
     /// A static trigger box with a report log.

@@ -2,6 +2,7 @@
 // bounds, the layer collision matrix.
 
 #include "tests/engine/physics/Fixture.h"
+#include "tests/testkit/Scenes.h"
 
 namespace physics_test {
 namespace {
@@ -257,9 +258,7 @@ TEST_F(QueryTest, TheCollisionMatrixLetsLayersPassThroughEachOther) {
         PhysicsWorld& p = Physics::Install(w);
         p.SetLayerCollision(8, 9, c.collide);
         EXPECT_EQ(p.GetLayerCollision(9, 8), c.collide);
-        auto& floor = w.CreateObject("Floor");
-        floor.GetTransform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+        auto& floor = testkit::Floor(w, 0, {20, 1, 20});
         floor.SetLayer(9);
         auto& box = w.CreateObject("Box");
         box.GetTransform().SetPosition({0, 1, 0});

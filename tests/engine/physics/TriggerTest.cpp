@@ -2,6 +2,7 @@
 // deactivation and handlers do to them.
 
 #include "tests/engine/physics/Fixture.h"
+#include "tests/testkit/Scenes.h"
 
 namespace physics_test {
 namespace {
@@ -91,9 +92,7 @@ TEST_F(TriggerTest, PairsThatMustReport) {
          [](World& w) { w.CreateObject("Visitor").AddComponent<CharacterController>(); }},
         {"a static zone and a body resting asleep on the floor",
          [](World& w) {
-             auto& floor = w.CreateObject("Floor");
-             floor.GetTransform().SetPosition({0, -1.5f, 0});
-             floor.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+             testkit::Floor(w, -1, {20, 1, 20});
              auto& v = w.CreateObject("Visitor");
              v.GetTransform().SetPosition({0, -0.5f, 0});
              v.AddComponent<BoxCollider>();

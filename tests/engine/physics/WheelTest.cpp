@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "tests/engine/physics/Fixture.h"
+#include "tests/testkit/Scenes.h"
 
 namespace physics_test {
 namespace {
@@ -27,9 +28,7 @@ struct Car {
     WheelCollider* wheels[4] = {}; // front left, front right, rear left, rear right
 
     explicit Car(float height = 1.0f) {
-        auto& floor = world.CreateObject("Floor");
-        floor.GetTransform().SetPosition({0, -0.5f, 0});
-        floor.AddComponent<BoxCollider>().SetSize({400, 1, 400});
+        testkit::Floor(world, 0, {400, 1, 400});
         car = &world.CreateObject("Car");
         car->GetTransform().SetPosition({0, height, 0});
         car->AddComponent<BoxCollider>().SetSize({2, 0.5f, 4});

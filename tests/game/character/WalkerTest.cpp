@@ -18,6 +18,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/shared/iInteraction.h"
 #include "packages/outline/Outline.h"
+#include "tests/testkit/Scenes.h"
 
 using namespace engine;
 using game::CharacterMover;
@@ -46,9 +47,7 @@ protected:
         Physics::Install(world);
         {
             World::LoadScope scope(world);
-            auto& floor = world.CreateObject("Floor");
-            floor.GetTransform().SetPosition({0, -0.5f, 0});
-            floor.AddComponent<BoxCollider>().SetSize({200, 1, 200});
+            testkit::Floor(world, 0, {200, 1, 200});
 
             auto& hubObject = world.CreateObject("Hub");
             auto& hub = hubObject.AddComponent<game::GameManager>();

@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "packages/car_physics/CarController.h"
+#include "tests/testkit/Scenes.h"
 
 namespace cartest {
 
@@ -62,11 +63,6 @@ inline TestCar MakeCar(engine::World& world, const std::string& name, const engi
 }
 
 /// A static floor 400 m square with its top at y = 0.
-inline engine::GameObject& MakeFloor(engine::World& world) {
-    auto& floor = world.CreateObject("Floor");
-    floor.GetTransform().SetPosition({0, -0.5f, 0});
-    floor.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
-    return floor;
-}
+inline engine::GameObject& MakeFloor(engine::World& world) { return testkit::Floor(world, 0, {400, 1, 400}); }
 
 } // namespace cartest
