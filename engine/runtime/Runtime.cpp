@@ -122,7 +122,6 @@ bool Runtime::OpenGame(std::string& error) {
         }
         store = std::make_unique<Prefs>(prefsFile);
     }
-    prefs_ = store.get();
     Prefs::SetCurrent(std::move(store));
 
     world_ = std::make_unique<World>();
@@ -148,6 +147,8 @@ Runtime::~Runtime() {
 }
 
 Runtime* Runtime::Current() { return gRuntime; }
+
+Prefs& Runtime::GetPrefs() { return Prefs::Current(); }
 
 std::filesystem::path Runtime::DataFolder() {
     return gRuntime ? gRuntime->dataFolder_ : std::filesystem::path();

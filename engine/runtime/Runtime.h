@@ -82,7 +82,8 @@ public:
     static std::filesystem::path DataFolder();
 
     World& GetWorld() { return *world_; }
-    Prefs& GetPrefs() { return *prefs_; }
+    /// The game's store (`Prefs::Current()`: a test may swap it for a fresh one).
+    Prefs& GetPrefs();
     const RuntimeSettings& Settings() const { return settings_; }
     /// The folder the game writes to (exists once started; empty when it writes nothing).
     const std::filesystem::path& DataPath() const { return dataFolder_; }
@@ -104,7 +105,6 @@ private:
 
     RuntimeSettings settings_;
     std::filesystem::path dataFolder_;
-    Prefs* prefs_ = nullptr; // the store made current in Begin; owned by the store's slot
     std::unique_ptr<World> world_;
     SceneLoad lastLoad_;
     bool current_ = false;

@@ -4,8 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/GameTypes.h"
 #include "game/gameplay/level_steps/NeededCashTrigger.h"
-#include "tests/game/gameplay/HubScene.h"
+#include "tests/testkit/Game.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using namespace game;
@@ -16,9 +18,9 @@ namespace {
 
 class Hub : public ::testing::Test {
 protected:
-    void SetUp() override { Prefs::SetCurrent(nullptr); } // a fresh, empty store
     Prefs& prefs() { return Prefs::Current(); }
-    World world;
+    testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
+    World& world = running.GetWorld();
 };
 
 TEST_F(Hub, AFirstRunStartsAtLevelZeroWithNoCashAndTheDefaultSign) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/Prefs.h"
-#include "tests/game/gameplay/HubScene.h"
+#include "game/GameTypes.h"
+#include "tests/testkit/Game.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using namespace game;
@@ -15,7 +17,6 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class Orders : public ::testing::Test {
 protected:
-    void SetUp() override { Prefs::SetCurrent(nullptr); }
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
             world.Step(kFrame);
@@ -28,7 +29,8 @@ protected:
         ASSERT_FALSE(cards.empty());
         ASSERT_TRUE(cards.back()->acceptBtn->Click());
     }
-    World world;
+    testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
+    World& world = running.GetWorld();
 };
 
 TEST_F(Orders, TheFirstUseOfTheComputerHintsOnceAndHidesItsMarker) {

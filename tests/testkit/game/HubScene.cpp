@@ -1,4 +1,4 @@
-#include "tests/game/gameplay/HubScene.h"
+#include "tests/testkit/game/HubScene.h"
 
 #include "game/GameTypes.h"
 
