@@ -141,8 +141,7 @@ std::uint64_t Fnv1a(const std::string& text) {
     return h;
 }
 
-// When a change of the game's behaviour or of the game scene is meant, update the pin to the
-// hash this test prints on failure.
+// A meant change of behaviour or of the game scene: set this to the hash the failing test prints.
 constexpr std::uint64_t kPinnedStateHash = 0x930ea1cf8827ff23ull;
 
 TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTimeAndOnEveryBuild) {
