@@ -14,7 +14,7 @@ void GameManager::MakeRain(bool b) { rainEffect->SetActive(b); }
 
 void RegisterGameManagerWeather() {
     engine::TypeRegistry::Instance()
-        .Extend<GameManager>()
+        .Extend<GameManager>("weather")
         .Field("weatherHandler", &GameManager::weatherHandler)
         .Field("rainEffect", &GameManager::rainEffect)
         .Method("MakeDay", &GameManager::MakeDay)
