@@ -70,7 +70,8 @@ public:
     static void Clear();
     /// The scene file of a build index, or empty when the index has no scene.
     static std::filesystem::path SceneFile(int index);
-    /// Requests a switch to that scene at the end of the frame; false when it has none.
+    /// Requests a switch to that scene at the end of the frame; false when it has none. For a
+    /// world run without a runtime (tools, tests); game code calls World::RequestSceneLoad.
     static bool RequestLoad(World& world, int index);
 };
 
