@@ -1,6 +1,7 @@
 // The runtime: all-or-nothing start-up, the first-scene rule, switching scenes by build index,
 // the data folder.
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -149,6 +150,17 @@ TEST_F(RuntimeTest, ASceneRequestedByBuildIndexReplacesTheSceneAtTheEndOfTheFram
     EXPECT_TRUE(direct.done && direct.error.empty()) << direct.error;
     EXPECT_FLOAT_EQ(direct.progress, 1.0f);
     EXPECT_TRUE(w.FindObject("Two"));
+
+    // Reloading the active scene (the reload key) gives fresh objects, once.
+    Handle<GameObject> before = w.FindObject("Two");
+    Recorder::Take();
+    w.RequestSceneLoad(w.ActiveBuildIndex());
+    game->Step(1.0 / 60);
+    EXPECT_FALSE(before) << "the old objects are gone";
+    EXPECT_TRUE(w.FindObject("Two"));
+    EXPECT_EQ(w.ActiveBuildIndex(), 2);
+    journal = Recorder::Take();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "two:Create"), 1);
 }
 
 TEST_F(RuntimeTest, ARequestWithoutARuntimeIsLoggedAndDropped) {
