@@ -14,7 +14,6 @@ FrontendTest::FrontendTest() {
     engine::Log::SetStandardError(false);
     engine::Prefs::SetCurrent(nullptr);
     engine::Culture::SetCurrent(engine::Culture::Invariant());
-    engine::AudioSource::ClearPlays();
     engine::WebSettings::Reset();
     engine::WebSettings::AllowPlainHttpForTests(true);
     engine::WebSettings::Current().timeServiceHost = server.Host();
