@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/World.h"
-#include "engine/io/EngineTypes.h"
+#include "engine/runtime/EngineTypes.h"
 #include "engine/timeline/Director.h"
 #include "engine/timeline/Tracks.h"
 

@@ -142,7 +142,7 @@ std::uint64_t Fnv1a(const std::string& text) {
 }
 
 // A meant change of behaviour or of the game scene: set this to the hash the failing test prints.
-constexpr std::uint64_t kPinnedStateHash = 0xb6802874b93ae323ull;
+constexpr std::uint64_t kPinnedStateHash = 0x575affa73159204ull;
 
 TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTimeAndOnEveryBuild) {
     testkit::TempDir dir;

@@ -34,7 +34,6 @@ protected:
     Calls() {
         testkit::RegisterProbeTypes();
         game::RegisterGameTypes();
-        AudioSource::ClearPlays();
         {
             World::LoadScope scope(world);
             auto& phone = world.CreateObject("Phone");
