@@ -163,15 +163,15 @@ TEST_F(RuntimeTest, ASceneRequestedByBuildIndexReplacesTheSceneAtTheEndOfTheFram
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "two:Create"), 1);
 }
 
-TEST_F(RuntimeTest, ARequestWithoutARuntimeIsLoggedAndDropped) {
+TEST_F(RuntimeTest, WithoutARuntimeARequestWaitsForTheProgramsLoop) {
     World w;
     w.CreateObject("Stays");
-    LogCapture log;
     w.RequestSceneLoad(2);
     w.Step(1.0 / 60);
     EXPECT_TRUE(w.FindObject("Stays"));
+    EXPECT_EQ(w.RequestedBuildIndex(), 2);
+    EXPECT_EQ(w.TakeSceneLoadRequest(), 2);
     EXPECT_EQ(w.RequestedBuildIndex(), -1);
-    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
 }
 
 TEST_F(RuntimeTest, TheDataFolderIsThePreferenceFilesFolderUnlessASettingNamesAnother) {
