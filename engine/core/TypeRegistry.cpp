@@ -275,11 +275,12 @@ bool ReadRef(const Value& v, GameObject*& object, const std::string*& componentN
             return false;
         }
     }
-    if (!ref->IsInteger()) {
-        ctx.Fail("a reference id must be a whole number");
+    auto whole = ref->AsExactInteger();
+    if (!whole) {
+        ctx.Fail("a reference id must be a whole number, at most 2^53 either way");
         return false;
     }
-    auto id = static_cast<std::int64_t>(ref->AsNumber());
+    std::int64_t id = *whole;
     object = ctx.ObjectById(id);
     if (!object) {
         ctx.Fail("reference to nothing (no object with id " + std::to_string(id) + ")");
@@ -437,11 +438,13 @@ bool ReadListeners(const Value& v, EventList& out, ReadContext& ctx) {
         const Value* target = item.Find("target");
         const Value* component = item.Find("component");
         const Value* method = item.Find("method");
-        if (!target || !target->IsInteger()) return fail("a listener needs a target object id");
+        auto whole = target ? target->AsExactInteger() : std::nullopt;
+        if (!whole)
+            return fail("a listener needs a target object id (a whole number, at most 2^53 either way)");
         if (!component || !component->IsString())
             return fail("a listener needs a component type name (\"GameObject\" for the object itself)");
         if (!method || !method->IsString()) return fail("a listener needs a method name");
-        auto id = static_cast<std::int64_t>(target->AsNumber());
+        std::int64_t id = *whole;
         GameObject* object = ctx.ObjectById(id);
         if (!object)
             return fail("listener target refers to nothing (no object with id " + std::to_string(id) + ")");
