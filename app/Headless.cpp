@@ -173,6 +173,7 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
         engine::Director::Install(world);
         engine::Animator::Install(world);
         engine::Physics::Install(world);
+        engine::Prefs::Current().CommitWithFrames(world);
         engine::LoadResult loaded;
         if (options.buildIndex >= 0) {
             std::string error;

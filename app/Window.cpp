@@ -167,6 +167,7 @@ std::unique_ptr<Session> Session::Start(const WindowOptions& options, std::strin
     engine::Director::Install(*s->world_);
     engine::Animator::Install(*s->world_);
     engine::Physics::Install(*s->world_);
+    engine::Prefs::Current().CommitWithFrames(*s->world_);
     engine::LoadResult loaded = engine::SceneFile::Load(*s->world_, file);
     if (!loaded) {
         error = loaded.error;

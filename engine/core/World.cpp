@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -57,6 +58,8 @@ void LogException(const Component* where, const char* what, const char* message)
 // ---- world ----
 
 World::World() : tasks_(std::make_unique<TaskScheduler>(*this)) {
+    static std::atomic<std::uint64_t> serials{0};
+    serial_ = ++serials;
     previous_ = gCurrent;
     gCurrent = this;
 }
@@ -535,6 +538,16 @@ void World::RunSystems(SystemPhase phase) {
     }
 }
 
+World::FrameEndId World::AddFrameEndCallback(std::function<void()> run) {
+    FrameEndId id = nextFrameEndId_++;
+    frameEndCallbacks_.emplace_back(id, std::move(run));
+    return id;
+}
+
+void World::RemoveFrameEndCallback(FrameEndId id) {
+    std::erase_if(frameEndCallbacks_, [id](const auto& c) { return c.first == id; });
+}
+
 void World::Post(std::function<void()> work) {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(work));
@@ -558,6 +571,7 @@ void World::DrainPosted() {
 void World::Step(double realDeltaTime) {
     World* saved = gCurrent;
     gCurrent = this;
+    inFrame_ = true;
     TimeState& t = time_;
     ++t.frameCount;
     t.unscaledDeltaTime = static_cast<float>(realDeltaTime);
@@ -599,6 +613,16 @@ void World::Step(double realDeltaTime) {
     }
     RunSystems(SystemPhase::FrameEnd);
     CompactPhases();
+    // Snapshot: a callback may add or remove callbacks.
+    auto callbacks = frameEndCallbacks_;
+    for (auto& [id, run] : callbacks) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            LogException(nullptr, "frame-end callback", e.what());
+        }
+    }
+    inFrame_ = false;
     gCurrent = saved;
 }
 

@@ -10,7 +10,8 @@
 //   3. pending first activations, OnFrame
 //   4. tasks resumed (next frame, seconds, conditions), in start order
 //   5. AfterTasks systems (animation), pending first activations, OnLateFrame
-//   6. deferred destruction, then a requested scene change, then FrameEnd systems
+//   6. deferred destruction, then a requested scene change, then FrameEnd systems, then the
+//      frame-end callbacks
 
 #include <array>
 #include <functional>
@@ -121,6 +122,18 @@ public:
     SystemId AddSystem(SystemPhase phase, std::function<void()> run);
     void RemoveSystem(SystemId id);
 
+    /// True from the start of Step to its end (after the frame-end callbacks).
+    bool InFrame() const { return inFrame_; }
+    /// A number no other world of this process has had: tells worlds apart after one is gone.
+    std::uint64_t Serial() const { return serial_; }
+
+    using FrameEndId = std::uint32_t;
+    /// Runs `run` at the very end of every frame, after everything else the frame does (while
+    /// InFrame() is still true), in the order added. For services that gather a frame's work, such
+    /// as the preference store committing the frame's writes together.
+    FrameEndId AddFrameEndCallback(std::function<void()> run);
+    void RemoveFrameEndCallback(FrameEndId id);
+
     /// Queues work for the main thread (any thread); it runs at the start of the next frame.
     void Post(std::function<void()> work);
 
@@ -191,6 +204,10 @@ private:
     };
     std::vector<System> systems_;
     SystemId nextSystemId_ = 1;
+    std::vector<std::pair<FrameEndId, std::function<void()>>> frameEndCallbacks_;
+    FrameEndId nextFrameEndId_ = 1;
+    bool inFrame_ = false;
+    std::uint64_t serial_ = 0;
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     TimeState time_;
