@@ -99,6 +99,13 @@ void TypeInfo::CopyFields(Object& dst, const Object& src, const Remap& remap) co
         field->ops->Copy(declaring->Cast(dst), declaring->Cast(const_cast<Object&>(src)), remap);
 }
 
+std::string TypeInfo::FieldHolding(const Object& owner, const void* address) const {
+    for (const auto& [declaring, field] : AllFields())
+        if (auto where = field->ops->Locate(declaring->Cast(const_cast<Object&>(owner)), address))
+            return field->name + *where;
+    return {};
+}
+
 Value TypeInfo::WriteFields(const Object& owner, WriteContext& ctx) const {
     Value out = Value::Members{};
     for (const auto& [declaring, field] : AllFields())

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cassert>
 #include <cxxabi.h>
+#include <set>
+#include <tuple>
 #include <typeinfo>
 
 #include "engine/core/Log.h"
@@ -53,6 +55,40 @@ std::string DescribeForLog(const Component* component) {
 
 void LogException(const Component* where, const char* what, const char* message) {
     Log::Error(std::string("Exception in ") + what + " of " + DescribeForLog(where) + ": " + message);
+}
+
+namespace {
+// Which registered field of which component holds the reference at `address`: "" when none does
+// (a local, say). The component in whose hook it failed is asked first.
+std::string FieldOfReference(const Component& where, const void* address) {
+    auto nameIn = [address](const Component& c) -> std::string {
+        const TypeInfo* type = c.Type();
+        return type ? type->FieldHolding(c, address) : std::string();
+    };
+    if (std::string field = nameIn(where); !field.empty()) return "field '" + field + "'";
+    if (World* world = World::CurrentOrNull()) {
+        for (GameObject* g : world->Objects())
+            for (const auto& c : g->Components())
+                if (std::string field = nameIn(*c); !field.empty())
+                    return "field '" + field + "' of " + DescribeForLog(c.get());
+    }
+    return {};
+}
+} // namespace
+
+void LogException(const Component* where, const char* what, const std::exception& e) {
+    const auto* missing = dynamic_cast<const MissingReferenceError*>(&e);
+    if (!missing || !where) {
+        LogException(where, what, e.what());
+        return;
+    }
+    // A per-frame hook would repeat the line every frame: once per component and reference.
+    static std::set<std::tuple<std::uint32_t, std::uint32_t, const void*>> reported;
+    ObjectId id = where->Id();
+    if (!reported.emplace(id.index, id.generation, missing->HandleAddress()).second) return;
+    std::string field = missing->HandleAddress() ? FieldOfReference(*where, missing->HandleAddress()) : "";
+    Log::Error(DescribeForLog(where) + ": " + (field.empty() ? "" : field + ": ") + e.what() + " (in " +
+               what + "; reported once)");
 }
 
 // ---- world ----
@@ -289,7 +325,7 @@ void World::RunPhase() {
                 }
             }
         } catch (const std::exception& e) {
-            LogException(list[i], kNames[P], e.what());
+            LogException(list[i], kNames[P], e);
             ++i;
         } catch (...) {
             LogException(list[i], kNames[P], "unknown exception");

@@ -229,13 +229,16 @@ T* World::FindObjectOfType(bool includeInactive) const {
 
 std::string DescribeForLog(const Component* component);
 void LogException(const Component* where, const char* what, const char* message);
+/// As above; a missing reference names the field that holds it and is logged once per component
+/// and reference, not every frame.
+void LogException(const Component* where, const char* what, const std::exception& e);
 
 template <class F>
 void World::Guarded(const Component* where, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        LogException(where, what, e.what());
+        LogException(where, what, e);
     } catch (...) {
         LogException(where, what, "unknown exception");
     }

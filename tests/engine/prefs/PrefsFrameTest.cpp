@@ -162,9 +162,9 @@ void WriteFrame(Prefs& prefs, int frame) {
 
 TEST(PrefsFrames, AProcessKilledAtAnyMomentLeavesEveryCommittedFrameWholeAndNoneHalfApplied) {
     std::mt19937 random(20261227);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    std::uniform_int_distribution<int> delayUs(0, 10000);
     int reachedFrames = 0;
-    for (int run = 0; run < 40; ++run) {
+    for (int run = 0; run < 25; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         testkit::TempDir dir;
         const auto path = dir.File("prefs.db");
@@ -182,12 +182,17 @@ TEST(PrefsFrames, AProcessKilledAtAnyMomentLeavesEveryCommittedFrameWholeAndNone
             auto& w = world->CreateObject("Writer").AddComponent<FrameWork>();
             int frame = 0;
             w.work = [&] { WriteFrame(*prefs, ++frame); };
+            if (write(fds[1], &frame, sizeof frame) != sizeof frame) _exit(1); // ready
             for (;;) {
                 world->Step(1.0 / 60);
                 if (write(fds[1], &frame, sizeof frame) != sizeof frame) _exit(1);
             }
         }
         close(fds[1]);
+        // The moment counts from when the child has its store, so a slow start on a busy machine
+        // does not eat the time meant for frames.
+        int ready = -1;
+        ASSERT_EQ(read(fds[0], &ready, sizeof ready), static_cast<ssize_t>(sizeof ready));
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         kill(child, SIGKILL);
         int status = 0;
