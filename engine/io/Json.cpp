@@ -88,7 +88,7 @@ void MergeRepeatedKeys(Value::Members& members) {
             if (kept != i) members[kept] = std::move(members[i]);
             ++kept;
         }
-    members.resize(kept);
+    members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
 }
 
 // ---- the fast reader ----
