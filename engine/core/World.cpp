@@ -608,6 +608,12 @@ void World::Step(double realDeltaTime) {
     World* saved = gCurrent;
     gCurrent = this;
     inFrame_ = true;
+    // Also if something escapes the frame: a frame left marked running would hold the store's
+    // writes back for good.
+    struct EndFrame {
+        bool& inFrame;
+        ~EndFrame() { inFrame = false; }
+    } endFrame{inFrame_};
     TimeState& t = time_;
     ++t.frameCount;
     t.unscaledDeltaTime = static_cast<float>(realDeltaTime);
@@ -658,7 +664,6 @@ void World::Step(double realDeltaTime) {
             LogException(nullptr, "frame-end callback", e.what());
         }
     }
-    inFrame_ = false;
     gCurrent = saved;
 }
 
