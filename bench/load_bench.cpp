@@ -79,8 +79,11 @@ void BM_LoadSceneOf1MB(benchmark::State& state) {
             engine::LoadResult r =
                 engine::SceneFile::LoadText(world, text, "game-x" + std::to_string(copies));
             benchmark::DoNotOptimize(r.ok);
-            if (!r) state.SkipWithError(r.error.c_str());
             state.PauseTiming();
+            if (!r) {
+                state.SkipWithError(r.error.c_str());
+                break;
+            }
         }
         state.ResumeTiming();
     }
