@@ -94,7 +94,8 @@ private:
     bool stepReady_ = false; // see World::RefreshStepReady
     bool startQueued_ = false;
     // Behaviours are kept small: the step loops stream through them every frame.
-    int phaseRecord_ = -1; // the world's record of this behaviour's places in its step lists
+    int phaseRecord_ = -1;        // the world's record of this behaviour's places in its step lists
+    std::uint32_t trackedIn_ = 0; // one bit per enabled-behaviour list of the world it is in
     int taskCount_ = 0;
 };
 

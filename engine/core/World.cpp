@@ -184,7 +184,7 @@ void World::OnComponentAttached(GameObject& object, Component& component) {
     Guarded(&component, "OnCreate", [&] { component.OnCreate(); });
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (b && b->enabled_ && object.activeInHierarchy_ && !object.destroyPending_ && !b->enableNotified_) {
-        b->enableNotified_ = true;
+        SetEnableNotified(*b, true);
         Guarded(b, "OnEnable", [&] { b->OnEnable(); });
         QueueStart(*b);
     }
@@ -214,7 +214,7 @@ void World::CreateAndEnable(GameObject& object) {
         }
         auto* b = dynamic_cast<Behaviour*>(c);
         if (b && b->enabled_ && !b->enableNotified_) {
-            b->enableNotified_ = true;
+            SetEnableNotified(*b, true);
             Guarded(b, "OnEnable", [&] { b->OnEnable(); });
             QueueStart(*b);
         }
@@ -239,7 +239,7 @@ void World::DeactivateTree(GameObject& object) {
     ForEachBehaviour(object, [&](Behaviour& b) {
         if (b.taskCount_ > 0) tasks_->DropOwner(b);
         if (b.enableNotified_ && !object.activeInHierarchy_) {
-            b.enableNotified_ = false;
+            SetEnableNotified(b, false);
             Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
         }
     });
@@ -257,13 +257,48 @@ void World::BehaviourEnabledChanged(Behaviour& b) {
         b.destroyPending_)
         return;
     if (b.enabled_ && !b.enableNotified_) {
-        b.enableNotified_ = true;
+        SetEnableNotified(b, true);
         Guarded(&b, "OnEnable", [&] { b.OnEnable(); });
         QueueStart(b);
     } else if (!b.enabled_ && b.enableNotified_) {
-        b.enableNotified_ = false;
+        SetEnableNotified(b, false);
         Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
     }
+}
+
+void World::SetEnableNotified(Behaviour& b, bool on) {
+    b.enableNotified_ = on;
+    if (on) {
+        for (std::size_t slot = 0; slot < tracked_.size(); ++slot)
+            if (tracked_[slot] && tracked_[slot]->Offer(b)) b.trackedIn_ |= 1u << slot;
+        return;
+    }
+    for (std::size_t slot = 0; b.trackedIn_ != 0; ++slot) {
+        if (!(b.trackedIn_ & (1u << slot))) continue;
+        b.trackedIn_ &= ~(1u << slot);
+        tracked_[slot]->Withdraw(b);
+    }
+}
+
+int World::NewTrackedSlot() {
+    static int next = 0;
+    assert(next < 32 && "at most 32 kinds of enabled-behaviour lists");
+    return next++;
+}
+
+World::TrackedListBase& World::StartTracking(int slot, std::unique_ptr<TrackedListBase> list) {
+    const auto s = static_cast<std::size_t>(slot);
+    if (tracked_.size() <= s) tracked_.resize(s + 1);
+    tracked_[s] = std::move(list);
+    // The behaviours enabled before anybody asked.
+    for (const auto& o : objects_) {
+        if (!o) continue;
+        for (const auto& c : o->components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && b->enableNotified_ && tracked_[s]->Offer(*b)) b->trackedIn_ |= 1u << s;
+        }
+    }
+    return *tracked_[s];
 }
 
 void World::QueueStart(Behaviour& b) {
@@ -421,7 +456,7 @@ void World::DestroyNow(GameObject& root) {
         ForEachBehaviour(*o, [&](Behaviour& b) {
             if (b.taskCount_ > 0) tasks_->DropOwner(b);
             if (b.enableNotified_) {
-                b.enableNotified_ = false;
+                SetEnableNotified(b, false);
                 Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
             }
         });
@@ -447,7 +482,7 @@ void World::DestroyComponentNow(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         if (b->enableNotified_) {
-            b->enableNotified_ = false;
+            SetEnableNotified(*b, false);
             Guarded(b, "OnDisable", [&] { b->OnDisable(); });
         }
     }
@@ -463,6 +498,7 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::Unregister(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (b->trackedIn_) SetEnableNotified(*b, false);
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         for (int p = 0; p < 3; ++p)
             DropPhaseSlot(*b, static_cast<Phase>(p));

@@ -68,6 +68,14 @@ public:
     /// First component of type T in creation order, on active objects unless asked.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    /// The enabled behaviours of type T (subclasses included) on active objects, for engine
+    /// systems that visit them every frame instead of scanning the world. The world keeps the
+    /// list from the first call on: a behaviour joins when it is enabled (just before its
+    /// OnEnable) and leaves when it is disabled or destroyed (just before its OnDisable). The
+    /// order is the order of enabling. Meant for types with few instances per scene (cameras,
+    /// animators): leaving searches the list.
+    template <class T>
+    const std::vector<T*>& EnabledBehaviours();
     /// Object by "Root/Child/Name" path, or nullptr.
     GameObject* FindObject(std::string_view path) const;
     /// Live objects in creation order.
@@ -180,8 +188,36 @@ private:
     void RefreshStepReady(Behaviour& b);
     void RefreshStepReady(GameObject& object);
     void Unregister(Component& component);
+    // Every change of a behaviour's "OnEnable ran without OnDisable" goes through here, so that
+    // the enabled-behaviour lists follow it.
+    void SetEnableNotified(Behaviour& b, bool on);
 
-    std::vector<std::unique_ptr<GameObject>> objects_; // creation order; null = freed
+    // One list per type that a system asked for; slots are numbered per process.
+    struct TrackedListBase {
+        virtual ~TrackedListBase() = default;
+        virtual bool Offer(Behaviour& b) = 0; // joins when it is of the type
+        virtual void Withdraw(Behaviour& b) = 0;
+    };
+    template <class T>
+    struct TrackedList final : TrackedListBase {
+        std::vector<T*> items;
+        bool Offer(Behaviour& b) override {
+            T* t = dynamic_cast<T*>(&b);
+            if (t) items.push_back(t);
+            return t != nullptr;
+        }
+        void Withdraw(Behaviour& b) override { std::erase(items, static_cast<T*>(&b)); }
+    };
+    static int NewTrackedSlot();
+    template <class T>
+    static int TrackedSlot() {
+        static const int slot = NewTrackedSlot();
+        return slot;
+    }
+    TrackedListBase& StartTracking(int slot, std::unique_ptr<TrackedListBase> list);
+
+    std::vector<std::unique_ptr<TrackedListBase>> tracked_; // by slot; null = nobody asked
+    std::vector<std::unique_ptr<GameObject>> objects_;      // creation order; null = freed
     std::size_t liveObjects_ = 0;
     std::vector<Behaviour*> phaseLists_[3];
     std::vector<std::array<int, 3>> phaseRecords_; // per behaviour: its index in each list, or -1
@@ -225,6 +261,16 @@ T* World::FindObjectOfType(bool includeInactive) const {
         if (T* found = o->GetComponent<T>()) return found;
     }
     return nullptr;
+}
+
+template <class T>
+const std::vector<T*>& World::EnabledBehaviours() {
+    static_assert(std::is_base_of_v<Behaviour, T>, "only behaviours have an enabled state");
+    const auto slot = static_cast<std::size_t>(TrackedSlot<T>());
+    if (slot < tracked_.size() && tracked_[slot]) return static_cast<TrackedList<T>&>(*tracked_[slot]).items;
+    return static_cast<TrackedList<T>&>(
+               StartTracking(static_cast<int>(slot), std::make_unique<TrackedList<T>>()))
+        .items;
 }
 
 std::string DescribeForLog(const Component* component);

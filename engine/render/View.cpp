@@ -7,13 +7,25 @@
 
 namespace engine {
 
-Camera* FindActiveCamera(const World& world) {
-    Camera* best = nullptr;
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (Camera* c : g->GetComponents<Camera>())
-            if (c->IsEnabled() && (!best || c->depth > best->depth)) best = c;
+namespace {
+// Creation order of two components: their objects', then their places on one object.
+bool CreatedBefore(const Component& a, const Component& b) {
+    const GameObject& ga = a.GetGameObject();
+    const GameObject& gb = b.GetGameObject();
+    if (&ga != &gb) return ga.CreationOrder() < gb.CreationOrder();
+    for (const auto& c : ga.Components()) {
+        if (c.get() == &a) return true;
+        if (c.get() == &b) return false;
     }
+    return false;
+}
+} // namespace
+
+Camera* FindActiveCamera(World& world) {
+    Camera* best = nullptr;
+    for (Camera* c : world.EnabledBehaviours<Camera>())
+        if (!best || c->depth > best->depth || (c->depth == best->depth && CreatedBefore(*c, *best)))
+            best = c;
     return best;
 }
 

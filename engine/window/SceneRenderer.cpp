@@ -508,14 +508,13 @@ Environment ReadEnvironment(World& world) {
 
 } // namespace
 
-void SceneRenderer::DrawWorld(World& world, const FrameExtras& extras, bool showZones, Target& target,
-                              DrawStats& stats) {
+void SceneRenderer::DrawWorld(World& world, Camera* camera, const FrameExtras& extras, bool showZones,
+                              Target& target, DrawStats& stats) {
     ++frame_;
     if (frame_ % 600 == 0) ForgetUnused();
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, target.width, target.height);
     Vec2 viewport{static_cast<float>(target.width), static_cast<float>(target.height)};
-    Camera* camera = FindActiveCamera(world);
     if (!camera) {
         glClearColor(0.08f, 0.08f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
