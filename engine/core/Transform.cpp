@@ -19,7 +19,10 @@ Vec3 SafeDivide(const Vec3& v, const Vec3& by) {
 
 void Transform::MarkDirty() {
     version_ = ++gPlacementSerial;
-    if (worldDirty_) return; // descendants of a dirty transform are dirty already
+    if (watchers_ > 0) QueueChanged();
+    // Descendants of a dirty transform are dirty (and queued, when watched) already: a transform
+    // is clean only after its parents were, and the world cleans what it hands to a watcher.
+    if (worldDirty_) return;
     worldDirty_ = true;
     for (Transform* c : children_)
         c->MarkDirty();
@@ -207,6 +210,22 @@ Transform* Transform::Find(std::string_view path) const {
         if (Transform* found = c->Find(rest)) return found;
     }
     return nullptr;
+}
+
+void Transform::QueueChanged() {
+    if (changeQueued_) return;
+    changeQueued_ = true;
+    GetGameObject().GetWorld().changedTransforms_.push_back(this);
+}
+
+void Transform::Watch(bool on) {
+    if (on) {
+        if (watchers_++ == 0) QueueChanged();
+        return;
+    }
+    if (watchers_ == 0 || --watchers_ > 0 || !changeQueued_) return;
+    changeQueued_ = false;
+    std::erase(GetGameObject().GetWorld().changedTransforms_, this);
 }
 
 std::uint64_t Transform::Version() const {

@@ -107,6 +107,7 @@ World::~World() {
         DestroyNow(*root);
     FlushDestroys();
     tasks_.reset();
+    changedTransforms_.clear();
     objects_.clear();
     gCurrent = previous_;
 }
@@ -507,7 +508,18 @@ void World::Unregister(Component& c) {
     }
 }
 
+std::vector<Transform*> World::TakeChangedTransforms() {
+    std::vector<Transform*> changed;
+    changed.swap(changedTransforms_);
+    for (Transform* t : changed) {
+        t->changeQueued_ = false;
+        t->UpdateWorld(); // clean again, so that its next change queues it
+    }
+    return changed;
+}
+
 void World::FreeObject(GameObject& object) {
+    if (object.transform_.changeQueued_) std::erase(changedTransforms_, &object.transform_);
     for (auto& c : object.components_)
         Unregister(*c);
     for (Transform* child : object.GetTransform().children_)

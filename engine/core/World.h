@@ -142,6 +142,10 @@ public:
     FrameEndId AddFrameEndCallback(std::function<void()> run);
     void RemoveFrameEndCallback(FrameEndId id);
 
+    /// The watched transforms (Transform::Watch) changed since the last call, each once, with
+    /// their world placement brought up to date.
+    std::vector<Transform*> TakeChangedTransforms();
+
     /// Queues work for the main thread (any thread); it runs at the start of the next frame.
     void Post(std::function<void()> work);
 
@@ -218,6 +222,7 @@ private:
 
     std::vector<std::unique_ptr<TrackedListBase>> tracked_; // by slot; null = nobody asked
     std::vector<std::unique_ptr<GameObject>> objects_;      // creation order; null = freed
+    std::vector<Transform*> changedTransforms_;             // see Transform::Watch
     std::size_t liveObjects_ = 0;
     std::vector<Behaviour*> phaseLists_[3];
     std::vector<std::array<int, 3>> phaseRecords_; // per behaviour: its index in each list, or -1
