@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 std::uint64_t gPlacementSerial = 0;
+std::uint64_t gHierarchySerial = 0;
 
 Vec3 SafeDivide(const Vec3& v, const Vec3& by) {
     auto d = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
@@ -134,6 +135,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 void Transform::Attach(Transform* parent, int index) {
+    ++gHierarchySerial;
     parent_ = parent;
     auto& kids = parent->children_;
     index = std::clamp(index, 0, static_cast<int>(kids.size()));
@@ -144,6 +146,7 @@ void Transform::Attach(Transform* parent, int index) {
 
 void Transform::Detach() {
     if (!parent_) return;
+    ++gHierarchySerial;
     auto& kids = parent_->children_;
     kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
     parent_ = nullptr;
@@ -227,6 +230,8 @@ void Transform::Watch(bool on) {
     changeQueued_ = false;
     std::erase(GetGameObject().GetWorld().changedTransforms_, this);
 }
+
+std::uint64_t Transform::HierarchySerial() { return gHierarchySerial; }
 
 std::uint64_t Transform::Version() const {
     // Versions come from one rising counter, so the newest change anywhere up the chain wins.

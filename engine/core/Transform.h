@@ -70,6 +70,9 @@ public:
 
     /// Counts every change of this transform's world placement (also through its parents).
     std::uint64_t Version() const;
+    /// Counts every change of parent of any transform (in this process), so that what depends
+    /// on the hierarchy can be cached.
+    static std::uint64_t HierarchySerial();
 
     /// Engine systems that mirror placements (physics) watch the transforms they need (counted):
     /// a watched transform goes once onto its world's list of changed transforms when its world

@@ -22,7 +22,7 @@ void ForEachBehaviour(GameObject& object, F&& f) {
     // Index loop: hooks may add components to the object.
     auto& comps = object.Components();
     for (std::size_t i = 0; i < comps.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) f(*b);
+        if (auto* b = comps[i]->AsBehaviour()) f(*b);
 }
 
 std::vector<Handle<GameObject>> ChildHandles(GameObject& object) {
@@ -166,7 +166,7 @@ GameObject* World::FindObject(std::string_view path) const {
 // ---- lifecycle: the one place where hook order is decided ----
 
 void World::OnComponentAttached(GameObject& object, Component& component) {
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (auto* b = component.AsBehaviour()) {
         if (!freePhaseRecords_.empty()) {
             b->phaseRecord_ = freePhaseRecords_.back();
             freePhaseRecords_.pop_back();
@@ -183,7 +183,7 @@ void World::OnComponentAttached(GameObject& object, Component& component) {
     if (!object.activeInHierarchy_ || object.awaitingLoad_ || object.destroyPending_) return;
     component.created_ = true;
     Guarded(&component, "OnCreate", [&] { component.OnCreate(); });
-    auto* b = dynamic_cast<Behaviour*>(&component);
+    auto* b = component.AsBehaviour();
     if (b && b->enabled_ && object.activeInHierarchy_ && !object.destroyPending_ && !b->enableNotified_) {
         SetEnableNotified(*b, true);
         Guarded(b, "OnEnable", [&] { b->OnEnable(); });
@@ -213,7 +213,7 @@ void World::CreateAndEnable(GameObject& object) {
             Guarded(c, "OnCreate", [&] { c->OnCreate(); });
             if (object.destroyPending_ || !object.activeInHierarchy_) return;
         }
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = c->AsBehaviour();
         if (b && b->enabled_ && !b->enableNotified_) {
             SetEnableNotified(*b, true);
             Guarded(b, "OnEnable", [&] { b->OnEnable(); });
@@ -295,7 +295,7 @@ World::TrackedListBase& World::StartTracking(int slot, std::unique_ptr<TrackedLi
     for (const auto& o : objects_) {
         if (!o) continue;
         for (const auto& c : o->components_) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = c->AsBehaviour();
             if (b && b->enableNotified_ && tracked_[s]->Offer(*b)) b->trackedIn_ |= 1u << s;
         }
     }
@@ -335,7 +335,7 @@ void World::RefreshStepReady(Behaviour& b) {
 
 void World::RefreshStepReady(GameObject& object) {
     for (auto& c : object.components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) RefreshStepReady(*b);
+        if (auto* b = c->AsBehaviour()) RefreshStepReady(*b);
 }
 
 template <int P>
@@ -434,7 +434,7 @@ void World::Destroy(Component& component) {
     }
     if (component.destroyPending_) return;
     component.destroyPending_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) RefreshStepReady(*b);
+    if (auto* b = component.AsBehaviour()) RefreshStepReady(*b);
     componentDestroyQueue_.emplace_back(&component);
 }
 
@@ -480,7 +480,7 @@ void World::DestroyNow(GameObject& root) {
 
 void World::DestroyComponentNow(Component& c) {
     GameObject& object = c.GetGameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.AsBehaviour()) {
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         if (b->enableNotified_) {
             SetEnableNotified(*b, false);
@@ -498,7 +498,7 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::Unregister(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.AsBehaviour()) {
         if (b->trackedIn_) SetEnableNotified(*b, false);
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         for (int p = 0; p < 3; ++p)

@@ -719,14 +719,13 @@ void Scene::Simulate(float dt) {
     Sync();
     for (auto& b : bodies_)
         b->wheels = 0;
+    const std::uint64_t hierarchy = Transform::HierarchySerial();
     for (WheelCollider* w : wheels_) {
-        // The body a wheel belongs to changes only when bodies come or go or the wheel's
-        // hierarchy changes (which moves it: its transform's version changes).
-        const std::uint64_t version = w->GetTransform().Version();
-        if (w->attachSerial_ != bodySerial_ || w->attachVersion_ != version) {
+        // The body a wheel belongs to changes only when bodies come or go or parents change.
+        if (w->attachSerial_ != bodySerial_ || w->attachHierarchy_ != hierarchy) {
             w->body_ = w->AttachedRigidbody();
             w->attachSerial_ = bodySerial_;
-            w->attachVersion_ = version;
+            w->attachHierarchy_ = hierarchy;
         }
         Rigidbody* rb = w->body_.Get();
         if (rb && rb->state_) ++rb->state_->wheels;

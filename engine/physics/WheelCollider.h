@@ -112,9 +112,9 @@ private:
     WheelHit hit_;
     Handle<Rigidbody> body_;
     physics_detail::Scene* scene_ = nullptr; // while registered
-    // What body_ was found for: the scene's body count serial and this transform's version.
+    // What body_ was found for: the scene's serial of bodies coming and going, and the hierarchy.
     std::uint64_t attachSerial_ = 0;
-    std::uint64_t attachVersion_ = 0;
+    std::uint64_t attachHierarchy_ = 0;
 };
 
 } // namespace engine

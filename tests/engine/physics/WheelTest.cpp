@@ -260,6 +260,28 @@ TEST(WheelTest, ASleepingCarsWheelsKeepTheirContactUntilTheBodyWakes) {
     }
 }
 
+TEST(WheelTest, AWheelMovedUnderAnotherBodyBelongsToItFromTheNextStep) {
+    Car f;
+    f.Step(1);
+    auto& other = f.world.CreateObject("Other");
+    other.GetTransform().SetPosition({20, 10, 0});
+    other.GetTransform().SetEulerAngles({0, 0, 90}); // its up is world -x
+    other.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    other.AddComponent<Rigidbody>().SetUseGravity(false);
+    f.Step(1);
+    WheelCollider& w = *f.wheels[0];
+    w.GetTransform().SetParent(&other.GetTransform(), false);
+    w.GetTransform().SetLocalPosition({0, 0, 0});
+    f.Step(1);
+    EXPECT_EQ(w.AttachedRigidbody(), other.GetComponent<Rigidbody>());
+    Vec3 pos;
+    Quat rot;
+    w.GetWorldPose(pos, rot);
+    // In the air, hanging the full travel (0.3 m) along the new body's down: world +x.
+    EXPECT_NEAR(pos.x, 20.3f, 1e-3f);
+    EXPECT_NEAR(pos.y, 10, 1e-3f);
+}
+
 TEST(WheelTest, AMotorTorqueOnASleepingCarWakesItAndDrives) {
     Car f;
     f.Step(250);
