@@ -271,7 +271,7 @@ bool Codec<std::vector<E>>::Read(const Value& v, std::vector<E>& out, ReadContex
     const auto& items = v.AsArray();
     std::vector<E> result(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        ctx.Push("[" + std::to_string(i) + "]");
+        ctx.PushIndex(i);
         bool ok = Codec<E>::Read(items[i], result[i], ctx);
         ctx.Pop();
         if (!ok) return false;

@@ -430,7 +430,7 @@ bool ReadListeners(const Value& v, EventList& out, ReadContext& ctx) {
     std::vector<SceneListener> listeners;
     const auto& items = v.AsArray();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        ctx.Push("[" + std::to_string(i) + "]");
+        ctx.PushIndex(i);
         const Value& item = items[i];
         auto fail = [&](const std::string& message) {
             ctx.Fail(message);

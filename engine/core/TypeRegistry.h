@@ -42,6 +42,13 @@ public:
     const std::string& Error() const { return error_; }
     /// Field path for messages, e.g. "Levels[2]".
     void Push(const std::string& part) { path_.push_back(part); }
+    /// Pushes "[index]". Built by appending: GCC 12 sees a false overlap in "[" + text (-Wrestrict).
+    void PushIndex(std::size_t index) {
+        std::string part = "[";
+        part += std::to_string(index);
+        part += ']';
+        path_.push_back(std::move(part));
+    }
     void Pop() { path_.pop_back(); }
     std::string FieldPath() const;
 

@@ -66,7 +66,15 @@ struct DatabaseDeleter {
 };
 using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Appended, not "'" + text: GCC 12 reports a false overlap there in optimised builds (-Wrestrict).
+std::string InQuotes(std::string_view text) {
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return InQuotes(path.string()); }
 
 // Why opening failed, and whether the file itself is to blame (then it is moved aside). Only a file
 // that SQLite finds damaged or not a database, or one that holds no preference format this game
@@ -466,7 +474,7 @@ void Prefs::Impl::Write(std::string_view key, const Value& value) {
         BindText(s, 2, "string");
         BindText(s, 3, std::get<std::string>(value));
     }
-    Step(s, [key] { return "'" + std::string(key) + "'"; });
+    Step(s, [key] { return InQuotes(key); });
 }
 
 Prefs::Prefs() : impl_(std::make_shared<Impl>()) {}

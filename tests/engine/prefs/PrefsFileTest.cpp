@@ -27,6 +27,14 @@ using engine::LogLevel;
 using engine::Prefs;
 namespace fs = std::filesystem;
 
+// Appended, not "'" + text: GCC 12 reports a false overlap there in optimised builds (-Wrestrict).
+std::string InQuotes(const fs::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
+
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -190,8 +198,8 @@ TEST(PrefsFile, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         }
         const auto errors = log.Texts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u) << c.name;
-        EXPECT_TRUE(Contains(errors[0], "'" + path.string() + "'")) << c.name << ": " << errors[0];
-        EXPECT_TRUE(Contains(errors[0], "'" + moved.string() + "'")) << c.name << ": " << errors[0];
+        EXPECT_TRUE(Contains(errors[0], InQuotes(path))) << c.name << ": " << errors[0];
+        EXPECT_TRUE(Contains(errors[0], InQuotes(moved))) << c.name << ": " << errors[0];
         EXPECT_EQ(ReadBytes(moved), original) << c.name;
 
         log.Clear();
@@ -222,7 +230,7 @@ TEST(PrefsFile, MovingAsideTakesTheLogFilesAlongAndNeverOverwritesAnEarlierCopy)
     EXPECT_EQ(ReadBytes(WithSuffix(moved, "-wal")), std::string(64, 'w'));
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(Contains(errors[0], "'" + moved.string() + "'")) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], InQuotes(moved))) << errors[0];
     EXPECT_EQ(Prefs(path).GetInt("x"), 1);
 }
 
@@ -348,7 +356,7 @@ TEST(PrefsFile, WithNoUsableFolderTheStoreFallsBackToMemory) {
     EXPECT_EQ(prefs.GetString("name"), "courier");
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(Contains(errors[0], "'" + path.string() + "'")) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], InQuotes(path))) << errors[0];
     EXPECT_EQ(ReadBytes(dir.File("file")), "a file, not a folder");
 }
 
@@ -366,7 +374,7 @@ TEST(PrefsFile, AFailingWriteIsLoggedOnceAndTheValueHoldsInMemory) {
     EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(Contains(errors[0], "'" + path.string() + "'")) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], InQuotes(path))) << errors[0];
     EXPECT_TRUE(Contains(errors[0], "'level'")) << errors[0];
 }
 
