@@ -108,7 +108,7 @@ void Animator::Install(World& world) {
         const float dt = world.GetTime().deltaTime;
         const auto& animators = world.EnabledBehaviours<Animator>();
         for (std::size_t i = 0; i < animators.size(); ++i)
-            animators[i]->Advance(dt);
+            if (animators[i]) animators[i]->Advance(dt);
     });
 }
 

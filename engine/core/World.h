@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,8 +73,8 @@ public:
     /// systems that visit them every frame instead of scanning the world. The world keeps the
     /// list from the first call on: a behaviour joins when it is enabled (just before its
     /// OnEnable) and leaves when it is disabled or destroyed (just before its OnDisable). The
-    /// order is the order of enabling. Meant for types with few instances per scene (cameras,
-    /// animators): leaving searches the list.
+    /// order is the order of enabling. A behaviour that leaves while a caller walks the list
+    /// leaves a null in its place until the next call.
     template <class T>
     const std::vector<T*>& EnabledBehaviours();
     /// Object by "Root/Child/Name" path, or nullptr.
@@ -202,15 +203,36 @@ private:
         virtual bool Offer(Behaviour& b) = 0; // joins when it is of the type
         virtual void Withdraw(Behaviour& b) = 0;
     };
+    // Leaving is O(1): the place is nulled and the gaps are closed at the next read, so that a
+    // scene unload does not search the list once per behaviour.
     template <class T>
     struct TrackedList final : TrackedListBase {
         std::vector<T*> items;
+        std::unordered_map<const Behaviour*, std::size_t> at; // index in items
+        bool gaps = false;
         bool Offer(Behaviour& b) override {
             T* t = dynamic_cast<T*>(&b);
-            if (t) items.push_back(t);
-            return t != nullptr;
+            if (!t) return false;
+            at[&b] = items.size();
+            items.push_back(t);
+            return true;
         }
-        void Withdraw(Behaviour& b) override { std::erase(items, static_cast<T*>(&b)); }
+        void Withdraw(Behaviour& b) override {
+            auto it = at.find(&b);
+            if (it == at.end()) return;
+            items[it->second] = nullptr;
+            at.erase(it);
+            gaps = true;
+        }
+        const std::vector<T*>& Read() {
+            if (gaps) {
+                std::erase(items, nullptr);
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    at[items[i]] = i;
+                gaps = false;
+            }
+            return items;
+        }
     };
     static int NewTrackedSlot();
     template <class T>
@@ -272,10 +294,10 @@ template <class T>
 const std::vector<T*>& World::EnabledBehaviours() {
     static_assert(std::is_base_of_v<Behaviour, T>, "only behaviours have an enabled state");
     const auto slot = static_cast<std::size_t>(TrackedSlot<T>());
-    if (slot < tracked_.size() && tracked_[slot]) return static_cast<TrackedList<T>&>(*tracked_[slot]).items;
+    if (slot < tracked_.size() && tracked_[slot]) return static_cast<TrackedList<T>&>(*tracked_[slot]).Read();
     return static_cast<TrackedList<T>&>(
                StartTracking(static_cast<int>(slot), std::make_unique<TrackedList<T>>()))
-        .items;
+        .Read();
 }
 
 std::string DescribeForLog(const Component* component);

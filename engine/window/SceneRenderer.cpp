@@ -268,21 +268,16 @@ void SceneRenderer::Uniforms(const Mat4& viewProjection, const Mat4& model, cons
 void SceneRenderer::Collect(World& world, const Mat4& viewProjection, std::vector<Draw>& opaque,
                             std::vector<Draw>& clear) {
     Frustum frustum(viewProjection);
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (const auto& c : g->Components()) {
-            auto* r = dynamic_cast<MeshRenderer*>(c.get());
-            if (!r || !r->IsEnabled()) continue;
-            Geometry& geo = GeometryFor(*r);
-            if (geo.count == 0) continue;
-            const Transform& t = g->GetTransform();
-            Mat4 model = ModelMatrix(t);
-            Vec3 scale = glm::abs(t.LossyScale());
-            float radius = geo.boundsRadius * std::max({scale.x, scale.y, scale.z});
-            if (!frustum.SeesSphere(Vec3(model * Vec4(geo.boundsCenter, 1)), radius)) continue;
-            Color color = r->DrawColor();
-            (color.a < 0.999f ? clear : opaque).push_back({&geo, model, color});
-        }
+    for (MeshRenderer* r : world.EnabledBehaviours<MeshRenderer>()) {
+        Geometry& geo = GeometryFor(*r);
+        if (geo.count == 0) continue;
+        const Transform& t = r->GetTransform();
+        Mat4 model = ModelMatrix(t);
+        Vec3 scale = glm::abs(t.LossyScale());
+        float radius = geo.boundsRadius * std::max({scale.x, scale.y, scale.z});
+        if (!frustum.SeesSphere(Vec3(model * Vec4(geo.boundsCenter, 1)), radius)) continue;
+        Color color = r->DrawColor();
+        (color.a < 0.999f ? clear : opaque).push_back({&geo, model, color});
     }
 }
 
