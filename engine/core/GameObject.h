@@ -65,9 +65,6 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
-    /// Compares creation order with another object of the same world (earlier is smaller); the
-    /// number itself changes as objects go.
-    std::size_t CreationOrder() const { return creationIndex_; }
 
 private:
     friend class World;

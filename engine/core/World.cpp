@@ -287,7 +287,18 @@ int World::NewTrackedSlot() {
     return next++;
 }
 
-World::TrackedListBase& World::StartTracking(int slot, std::unique_ptr<TrackedListBase> list) {
+bool World::CreatedBefore(const Component& a, const Component& b) {
+    const GameObject& ga = a.GetGameObject();
+    const GameObject& gb = b.GetGameObject();
+    if (&ga != &gb) return ga.creationIndex_ < gb.creationIndex_;
+    for (const auto& c : ga.components_) {
+        if (c.get() == &a) return true;
+        if (c.get() == &b) return false;
+    }
+    return false;
+}
+
+World::TrackedListBase& World::StartTracking(int slot, std::unique_ptr<TrackedListBase> list) const {
     const auto s = static_cast<std::size_t>(slot);
     if (tracked_.size() <= s) tracked_.resize(s + 1);
     tracked_[s] = std::move(list);

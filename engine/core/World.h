@@ -76,7 +76,12 @@ public:
     /// order is the order of enabling. A behaviour that leaves while a caller walks the list
     /// leaves a null in its place until the next call.
     template <class T>
-    const std::vector<T*>& EnabledBehaviours();
+    const std::vector<T*>& EnabledBehaviours() const;
+    /// The first of EnabledBehaviours<T>() in creation order, or nullptr.
+    template <class T>
+    T* FirstEnabled() const;
+    /// Creation order of two components: their objects', then their places on one object.
+    static bool CreatedBefore(const Component& a, const Component& b);
     /// Object by "Root/Child/Name" path, or nullptr.
     GameObject* FindObject(std::string_view path) const;
     /// Live objects in creation order.
@@ -240,11 +245,12 @@ private:
         static const int slot = NewTrackedSlot();
         return slot;
     }
-    TrackedListBase& StartTracking(int slot, std::unique_ptr<TrackedListBase> list);
+    TrackedListBase& StartTracking(int slot, std::unique_ptr<TrackedListBase> list) const;
 
-    std::vector<std::unique_ptr<TrackedListBase>> tracked_; // by slot; null = nobody asked
-    std::vector<std::unique_ptr<GameObject>> objects_;      // creation order; null = freed
-    std::vector<Transform*> changedTransforms_;             // see Transform::Watch
+    // By slot; null = nobody asked. Mutable: asking for a list from a const world starts it.
+    mutable std::vector<std::unique_ptr<TrackedListBase>> tracked_;
+    std::vector<std::unique_ptr<GameObject>> objects_; // creation order; null = freed
+    std::vector<Transform*> changedTransforms_;        // see Transform::Watch
     std::size_t liveObjects_ = 0;
     std::vector<Behaviour*> phaseLists_[3];
     std::vector<std::array<int, 3>> phaseRecords_; // per behaviour: its index in each list, or -1
@@ -291,13 +297,21 @@ T* World::FindObjectOfType(bool includeInactive) const {
 }
 
 template <class T>
-const std::vector<T*>& World::EnabledBehaviours() {
+const std::vector<T*>& World::EnabledBehaviours() const {
     static_assert(std::is_base_of_v<Behaviour, T>, "only behaviours have an enabled state");
     const auto slot = static_cast<std::size_t>(TrackedSlot<T>());
     if (slot < tracked_.size() && tracked_[slot]) return static_cast<TrackedList<T>&>(*tracked_[slot]).Read();
     return static_cast<TrackedList<T>&>(
                StartTracking(static_cast<int>(slot), std::make_unique<TrackedList<T>>()))
         .Read();
+}
+
+template <class T>
+T* World::FirstEnabled() const {
+    T* first = nullptr;
+    for (T* b : EnabledBehaviours<T>())
+        if (b && (!first || CreatedBefore(*b, *first))) first = b;
+    return first;
 }
 
 std::string DescribeForLog(const Component* component);

@@ -7,24 +7,10 @@
 
 namespace engine {
 
-namespace {
-// Creation order of two components: their objects', then their places on one object.
-bool CreatedBefore(const Component& a, const Component& b) {
-    const GameObject& ga = a.GetGameObject();
-    const GameObject& gb = b.GetGameObject();
-    if (&ga != &gb) return ga.CreationOrder() < gb.CreationOrder();
-    for (const auto& c : ga.Components()) {
-        if (c.get() == &a) return true;
-        if (c.get() == &b) return false;
-    }
-    return false;
-}
-} // namespace
-
-Camera* FindActiveCamera(World& world) {
+Camera* FindActiveCamera(const World& world) {
     Camera* best = nullptr;
     for (Camera* c : world.EnabledBehaviours<Camera>())
-        if (!best || c->depth > best->depth || (c->depth == best->depth && CreatedBefore(*c, *best)))
+        if (!best || c->depth > best->depth || (c->depth == best->depth && World::CreatedBefore(*c, *best)))
             best = c;
     return best;
 }

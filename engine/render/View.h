@@ -15,7 +15,7 @@ class World;
 
 /// The enabled camera on an active object with the highest depth (the first of equals in
 /// creation order), or nullptr.
-Camera* FindActiveCamera(World& world);
+Camera* FindActiveCamera(const World& world);
 
 /// World to camera space: the inverse of the transform's position and rotation (scale ignored).
 Mat4 ViewMatrix(const Transform& eye);

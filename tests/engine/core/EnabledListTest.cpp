@@ -124,4 +124,19 @@ TEST(EnabledBehaviours, AListAskedForLateFindsTheBehavioursEnabledBefore) {
     EXPECT_EQ(Labels(w), (std::vector<std::string>{"a", "b", "e"}));
 }
 
+TEST(EnabledBehaviours, TheFirstEnabledIsTheEarliestMadeNotTheEarliestEnabled) {
+    World w;
+    Scene s = Build(w);
+    EXPECT_EQ(w.FirstEnabled<Watched>(), s.a);
+    s.a->SetEnabled(false);
+    EXPECT_EQ(w.FirstEnabled<Watched>(), s.b);
+    s.a->SetEnabled(true); // now last in the list, still first made
+    EXPECT_EQ(w.FirstEnabled<Watched>(), s.a);
+    s.b->SetEnabled(false);
+    s.b->SetEnabled(true);
+    s.a->SetEnabled(false);
+    EXPECT_EQ(w.FirstEnabled<Watched>(), s.b) << "before c on their object";
+    EXPECT_EQ(w.FirstEnabled<Other>(), w.FindObject("Root")->GetComponent<Other>());
+}
+
 } // namespace
