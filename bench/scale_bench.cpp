@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -25,6 +26,7 @@
 #include "engine/io/Json.h"
 #include "engine/io/SceneFile.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "game/GameTypes.h"
 
@@ -59,8 +61,7 @@ const Value& GameScene() {
     return scene;
 }
 
-// Renumbers ids (and the references to them) by `offset`; drops the components that make the
-// delivery car the player's, so that a copy is a parked car.
+// Renumbers ids (and the references to them) by `offset`.
 void Renumber(Value& v, std::int64_t offset, const std::set<std::int64_t>& ids) {
     if (v.IsArray()) {
         for (auto& e : v.AsArray())
@@ -83,6 +84,23 @@ void CollectIds(const Value& v, std::set<std::int64_t>& ids) {
     if (const Value* children = v.Find("children"))
         for (const auto& c : children->AsArray())
             CollectIds(c, ids);
+}
+
+Value::Array& FindComponents(Value& object) {
+    if (!object.Find("components")) object.Set("components", Value::Array{});
+    for (auto& [key, v] : object.AsMembers())
+        if (key == "components") return v.AsArray();
+    throw std::logic_error("unreachable");
+}
+
+// Drops the components whose types are not in `types`, here and in the children.
+void KeepOnly(Value& object, const std::set<std::string>& types) {
+    std::erase_if(FindComponents(object),
+                  [&](const Value& c) { return !types.count(c.Find("type")->AsString()); });
+    for (auto& [key, v] : object.AsMembers())
+        if (key == "children")
+            for (Value& child : v.AsArray())
+                KeepOnly(child, types);
 }
 
 Value Shifted(Value object, float dx, float dz) {
@@ -128,7 +146,10 @@ const std::string& ScaledSceneText(int k) {
     const std::set<std::string> town{"Ground",    "MainStreet", "CrossStreet", "NorthStreet",
                                      "Building0", "Building1",  "Building2",   "Building3",
                                      "Building4", "Building5",  "Building6",   "Garage"};
-    const std::set<std::string> carParts{"Rigidbody", "BoxCollider"};
+    // Copies keep their bodies, colliders, wheels and looks; the game's own components stay with
+    // the original (one player, one garage).
+    const std::set<std::string> kept{"Rigidbody",    "BoxCollider",   "SphereCollider", "CapsuleCollider",
+                                     "MeshCollider", "WheelCollider", "MeshRenderer",   "WorldText"};
     Value scene = GameScene();
     Value::Array& objects = scene.AsMembers().front().second.AsArray();
     const Value::Array original = objects;
@@ -142,13 +163,12 @@ const std::string& ScaledSceneText(int k) {
             const bool car = name == "DeliveryCar";
             if (!town.count(name) && !car) continue;
             Value c = Shifted(o, dx, dz);
+            KeepOnly(c, kept);
             if (car) {
                 c.Set("tag", "Untagged");
-                Value::Array kept;
-                for (const Value& comp : c.Find("components")->AsArray())
-                    if (carParts.count(comp.Find("type")->AsString())) kept.push_back(comp);
-                kept.front().Set("isKinematic", false); // parked: resting on its wheels
-                c.Set("components", Value(std::move(kept)));
+                for (Value& comp : FindComponents(c))
+                    if (comp.Find("type")->AsString() == "Rigidbody")
+                        comp.Set("isKinematic", false); // parked: resting on its wheels
             }
             std::set<std::int64_t> ids;
             CollectIds(c, ids);
@@ -213,6 +233,11 @@ void BM_ScaledSceneFrame(benchmark::State& state) {
     for (auto _ : state)
         world->Step(kFrame);
     state.counters["objects"] = static_cast<double>(world->Objects().size());
+    int awake = 0; // bodies still moving: the frame is meant to be idle
+    for (engine::GameObject* g : world->Objects())
+        if (auto* rb = g->GetComponent<engine::Rigidbody>(); rb && !rb->IsKinematic() && !rb->IsSleeping())
+            ++awake;
+    state.counters["awake"] = awake;
     world.reset();
     engine::Prefs::SetCurrent(nullptr);
 }
