@@ -327,8 +327,13 @@ public:
         if constexpr (codec::IsList<V>::value) {
             using E = typename V::value_type;
             auto data = reinterpret_cast<std::uintptr_t>(field.data());
-            if (!field.empty() && at >= data && at < data + field.size() * sizeof(E))
-                return "[" + std::to_string((at - data) / sizeof(E)) + "]";
+            if (!field.empty() && at >= data && at < data + field.size() * sizeof(E)) {
+                // Appended, not "[" + text: GCC 12 sees a false overlap there (-Wrestrict).
+                std::string index = "[";
+                index += std::to_string((at - data) / sizeof(E));
+                index += ']';
+                return index;
+            }
         }
         return std::nullopt;
     }
