@@ -364,8 +364,14 @@ bool Autopilot::PlayStory() {
     auto* cutscene = world_.FindObjectOfType<game::timelineManager>();
     if (!talk && !choice && !haggle && !phone && !cutscene) return true; // a scene without a story
 
+    // Appended, not "'" + text: GCC 12 reports a false overlap there in optimised builds (-Wrestrict).
     auto said = [](const engine::Handle<engine::Label>& a, const engine::Handle<engine::Label>& b) {
-        return "'" + (a ? a->text : std::string()) + "' / '" + (b ? b->text : std::string()) + "'";
+        std::string s = "'";
+        s += a ? a->text : std::string();
+        s += "' / '";
+        s += b ? b->text : std::string();
+        s += '\'';
+        return s;
     };
     if (talk && Shown(talk->DialogueScreen)) {
         seen("reading a talk: " + said(talk->dialogue1, talk->dialogue2));

@@ -1,7 +1,6 @@
 #include "app/InputScript.h"
 
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -20,13 +19,9 @@ struct Bad {
 bool ReadInputScript(const std::string& file, std::vector<ScriptEvent>& out, std::string& error) {
     using engine::Value;
     try {
-        std::ifstream in(file);
-        if (!in) throw Bad{file + ": the input script cannot be read"};
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string parseError;
-        auto root = engine::json::Parse(ss.str(), parseError);
-        if (!root) throw Bad{file + ": not valid JSON: " + parseError};
+        std::string readError;
+        auto root = engine::json::ReadFile(file, readError);
+        if (!root) throw Bad{readError};
         const Value* events = root->Find("events");
         if (!events || !events->IsArray()) throw Bad{file + ": needs \"events\": an array"};
         std::vector<ScriptEvent> result;
@@ -37,12 +32,14 @@ bool ReadInputScript(const std::string& file, std::vector<ScriptEvent>& out, std
             ScriptEvent ev;
             const Value* frame = e.Find("frame");
             const Value* time = e.Find("time");
-            if (frame && frame->IsInteger() && frame->AsNumber() >= 1) {
+            constexpr double kLastFrame = std::numeric_limits<int>::max();
+            if (frame && frame->IsInteger() && frame->AsNumber() >= 1 && frame->AsNumber() <= kLastFrame) {
                 ev.frame = static_cast<int>(frame->AsNumber());
             } else if (time && time->IsNumber() && time->AsNumber() >= 0) {
                 ev.time = time->AsNumber();
             } else {
-                throw Bad{where + "needs \"frame\" (1 or more) or \"time\" (seconds)"};
+                throw Bad{where + "needs \"frame\" (1 to " + std::to_string(std::numeric_limits<int>::max()) +
+                          ") or \"time\" (seconds)"};
             }
             auto text = [&](const Value* v) {
                 if (!v || !v->IsString()) throw Bad{where + "names must be texts"};

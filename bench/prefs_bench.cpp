@@ -1,5 +1,7 @@
-// Preference store costs: a durable write (one flushed commit) and a read from memory.
+// Preference store costs: a durable write outside a frame (one flushed commit), a frame whose
+// writes commit together at its end, and a read from memory.
 
+#include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +47,36 @@ void BM_PrefsWriteFloat(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrefsWriteFloat);
+
+// Writes `count` values each frame step.
+class FrameWriter : public engine::Behaviour {
+public:
+    engine::Prefs* prefs = nullptr;
+    int count = 0;
+
+protected:
+    void OnFrame() override {
+        for (int i = 0; i < count; ++i)
+            prefs->SetInt(i % 2 ? "Cash" : "nLevel", ++value_);
+    }
+
+private:
+    int value_ = 0;
+};
+
+// One frame of a world whose store is hooked to it, with Arg writes in the frame: the writes
+// commit together at the frame's end (one flush however many there are; none without writes).
+void BM_PrefsFrameWithWrites(benchmark::State& state) {
+    TempStore store;
+    engine::World world;
+    store.Prefs().CommitWithFrames(world);
+    auto& writer = world.CreateObject("Writer").AddComponent<FrameWriter>();
+    writer.prefs = &store.Prefs();
+    writer.count = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        world.Step(1.0 / 60);
+}
+BENCHMARK(BM_PrefsFrameWithWrites)->Arg(0)->Arg(1)->Arg(4)->Arg(16);
 
 void BM_PrefsReadFloat(benchmark::State& state) {
     TempStore store;

@@ -36,6 +36,10 @@ app::Session& Open(app::WindowOptions o) {
         std::fprintf(stderr, "window bench: %s\n", error.c_str());
         std::exit(1);
     }
+    // Closed at exit before the statics the session started (the preference store) are gone:
+    // handlers registered later run earlier.
+    static const bool closesAtExit = std::atexit([] { session.reset(); }) == 0;
+    (void)closesAtExit;
     return *session;
 }
 

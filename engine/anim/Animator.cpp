@@ -103,13 +103,12 @@ void Animator::Advance(float deltaTime) {
 }
 
 void Animator::Install(World& world) {
+    world.EnabledBehaviours<Animator>(); // the world keeps the list from here on
     world.AddSystem(SystemPhase::AfterTasks, [&world] {
-        float dt = world.GetTime().deltaTime;
-        for (GameObject* g : world.Objects()) {
-            if (!g->ActiveInHierarchy()) continue;
-            for (const auto& c : g->Components())
-                if (auto* a = dynamic_cast<Animator*>(c.get()); a && a->IsEnabled()) a->Advance(dt);
-        }
+        const float dt = world.GetTime().deltaTime;
+        const auto& animators = world.EnabledBehaviours<Animator>();
+        for (std::size_t i = 0; i < animators.size(); ++i)
+            if (animators[i]) animators[i]->Advance(dt);
     });
 }
 

@@ -3,7 +3,9 @@
 // Included by TypeRegistry.h; not for direct use.
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -269,7 +271,7 @@ bool Codec<std::vector<E>>::Read(const Value& v, std::vector<E>& out, ReadContex
     const auto& items = v.AsArray();
     std::vector<E> result(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        ctx.Push("[" + std::to_string(i) + "]");
+        ctx.PushIndex(i);
         bool ok = Codec<E>::Read(items[i], result[i], ctx);
         ctx.Pop();
         if (!ok) return false;
@@ -296,6 +298,14 @@ Object* ResolveTarget(GameObject& object, const std::string* componentName, Read
 
 // ---- field and method plumbing ----
 
+namespace codec {
+// Lists whose elements lie side by side in memory (std::vector<bool> does not).
+template <class V>
+struct IsList : std::false_type {};
+template <class E, class A>
+struct IsList<std::vector<E, A>> : std::bool_constant<!std::is_same_v<E, bool>> {};
+} // namespace codec
+
 template <class Owner, class V, class C>
 class MemberFieldOps final : public FieldOps {
 public:
@@ -308,6 +318,24 @@ public:
     }
     void Copy(void* dst, const void* src, const Remap& remap) const override {
         Codec<V>::Copy(static_cast<Owner*>(dst)->*member_, static_cast<const Owner*>(src)->*member_, remap);
+    }
+    std::optional<std::string> Locate(const void* owner, const void* address) const override {
+        const V& field = static_cast<const Owner*>(owner)->*member_;
+        auto at = reinterpret_cast<std::uintptr_t>(address);
+        auto begin = reinterpret_cast<std::uintptr_t>(&field);
+        if (at >= begin && at < begin + sizeof(V)) return std::string();
+        if constexpr (codec::IsList<V>::value) {
+            using E = typename V::value_type;
+            auto data = reinterpret_cast<std::uintptr_t>(field.data());
+            if (!field.empty() && at >= data && at < data + field.size() * sizeof(E)) {
+                // Appended, not "[" + text: GCC 12 sees a false overlap there (-Wrestrict).
+                std::string index = "[";
+                index += std::to_string((at - data) / sizeof(E));
+                index += ']';
+                return index;
+            }
+        }
+        return std::nullopt;
     }
 
 private:

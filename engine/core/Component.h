@@ -26,6 +26,9 @@ public:
     const TypeInfo* Type() const;
     /// True from the moment the component or its object is marked for destruction.
     bool IsDestroyPending() const;
+    /// This component as a behaviour, or nullptr: a flag test, cheaper than a cast on hot paths.
+    Behaviour* AsBehaviour();
+    const Behaviour* AsBehaviour() const;
 
 protected:
     Component() = default;
@@ -38,10 +41,12 @@ protected:
 private:
     friend class World;
     friend class GameObject;
+    friend class Behaviour;
 
     GameObject* owner_ = nullptr;
     bool created_ = false;
     bool destroyPending_ = false;
+    bool behaviour_ = false;
 };
 
 class Behaviour : public Component {
@@ -65,7 +70,7 @@ public:
     void StopAllTasks();
 
 protected:
-    Behaviour() = default;
+    Behaviour() { behaviour_ = true; }
 
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -94,8 +99,14 @@ private:
     bool stepReady_ = false; // see World::RefreshStepReady
     bool startQueued_ = false;
     // Behaviours are kept small: the step loops stream through them every frame.
-    int phaseRecord_ = -1; // the world's record of this behaviour's places in its step lists
+    int phaseRecord_ = -1;        // the world's record of this behaviour's places in its step lists
+    std::uint32_t trackedIn_ = 0; // one bit per enabled-behaviour list of the world it is in
     int taskCount_ = 0;
 };
+
+inline Behaviour* Component::AsBehaviour() { return behaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
+inline const Behaviour* Component::AsBehaviour() const {
+    return behaviour_ ? static_cast<const Behaviour*>(this) : nullptr;
+}
 
 } // namespace engine

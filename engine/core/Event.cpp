@@ -53,7 +53,7 @@ void EventList::Invoke() {
         try {
             l.method->invoke(*target, l.argument);
         } catch (const std::exception& e) {
-            LogException(dynamic_cast<Component*>(target), l.method->name.c_str(), e.what());
+            LogException(dynamic_cast<Component*>(target), l.method->name.c_str(), e);
         }
     }
     for (const Runtime& r : *runtime)

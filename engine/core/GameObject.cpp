@@ -31,7 +31,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("Layer " + std::to_string(layer) + " is out of range 0..31 on '" + Path() + "'");
         return;
     }
+    if (layer == layer_) return;
     layer_ = layer;
+    if (transform_.watchers_ > 0) transform_.QueueChanged();
 }
 
 void GameObject::SetActive(bool active) {

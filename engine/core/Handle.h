@@ -63,7 +63,8 @@ private:
     }
     T& Deref() const {
         T* p = Get();
-        if (!p) throw MissingReferenceError(id_ ? "reference to a destroyed object" : "reference not set");
+        if (!p)
+            throw MissingReferenceError(id_ ? "reference to a destroyed object" : "reference not set", this);
         return *p;
     }
 

@@ -31,7 +31,12 @@ struct Pool {
     char* end = nullptr;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) // clang's way of saying it
+#define DELIVERY_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(DELIVERY_ADDRESS_SANITIZER)
 constexpr bool kPooled = false; // let the sanitizer see every object on its own
 #else
 constexpr bool kPooled = true;
@@ -52,7 +57,7 @@ void* Object::operator new(std::size_t size) {
         return p;
     }
     const std::size_t block = ((size + kGrain - 1) / kGrain) * kGrain;
-    if (pool.next + block > pool.end) {
+    if (!pool.next || pool.end - pool.next < static_cast<std::ptrdiff_t>(block)) { // no arithmetic on null
         // Cache-line aligned, so a 64-byte object never straddles two lines.
         pool.next = static_cast<char*>(::operator new(kChunk, std::align_val_t(64)));
         pool.end = pool.next + kChunk;

@@ -23,6 +23,13 @@ struct ObjectId {
 class MissingReferenceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    /// `handle`: the address of the reference that was used, so the report can name its field.
+    MissingReferenceError(const std::string& what, const void* handle)
+        : std::runtime_error(what), handle_(handle) {}
+    const void* HandleAddress() const { return handle_; }
+
+private:
+    const void* handle_ = nullptr;
 };
 
 class Object {

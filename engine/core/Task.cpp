@@ -14,7 +14,7 @@ void Task::promise_type::unhandled_exception() {
     try {
         std::rethrow_exception(std::current_exception());
     } catch (const std::exception& e) {
-        LogException(where, "task", e.what());
+        LogException(where, "task", e);
     } catch (...) {
         LogException(where, "task", "unknown exception");
     }

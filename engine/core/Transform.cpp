@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 std::uint64_t gPlacementSerial = 0;
+std::uint64_t gHierarchySerial = 0;
 
 Vec3 SafeDivide(const Vec3& v, const Vec3& by) {
     auto d = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
@@ -19,7 +20,10 @@ Vec3 SafeDivide(const Vec3& v, const Vec3& by) {
 
 void Transform::MarkDirty() {
     version_ = ++gPlacementSerial;
-    if (worldDirty_) return; // descendants of a dirty transform are dirty already
+    if (watchers_ > 0) QueueChanged();
+    // Descendants of a dirty transform are dirty (and queued, when watched) already: a transform
+    // is clean only after its parents were, and the world cleans what it hands to a watcher.
+    if (worldDirty_) return;
     worldDirty_ = true;
     for (Transform* c : children_)
         c->MarkDirty();
@@ -131,6 +135,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 void Transform::Attach(Transform* parent, int index) {
+    ++gHierarchySerial;
     parent_ = parent;
     auto& kids = parent->children_;
     index = std::clamp(index, 0, static_cast<int>(kids.size()));
@@ -141,6 +146,7 @@ void Transform::Attach(Transform* parent, int index) {
 
 void Transform::Detach() {
     if (!parent_) return;
+    ++gHierarchySerial;
     auto& kids = parent_->children_;
     kids.erase(std::remove(kids.begin(), kids.end(), this), kids.end());
     parent_ = nullptr;
@@ -208,6 +214,24 @@ Transform* Transform::Find(std::string_view path) const {
     }
     return nullptr;
 }
+
+void Transform::QueueChanged() {
+    if (changeQueued_) return;
+    changeQueued_ = true;
+    GetGameObject().GetWorld().changedTransforms_.push_back(this);
+}
+
+void Transform::Watch(bool on) {
+    if (on) {
+        if (watchers_++ == 0) QueueChanged();
+        return;
+    }
+    if (watchers_ == 0 || --watchers_ > 0 || !changeQueued_) return;
+    changeQueued_ = false;
+    std::erase(GetGameObject().GetWorld().changedTransforms_, this);
+}
+
+std::uint64_t Transform::HierarchySerial() { return gHierarchySerial; }
 
 std::uint64_t Transform::Version() const {
     // Versions come from one rising counter, so the newest change anywhere up the chain wins.

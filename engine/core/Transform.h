@@ -70,12 +70,22 @@ public:
 
     /// Counts every change of this transform's world placement (also through its parents).
     std::uint64_t Version() const;
+    /// Counts every change of parent of any transform (in this process), so that what depends
+    /// on the hierarchy can be cached.
+    static std::uint64_t HierarchySerial();
+
+    /// Engine systems that mirror placements (physics) watch the transforms they need (counted):
+    /// a watched transform goes once onto its world's list of changed transforms when its world
+    /// placement changes (also through a parent) or its object's layer does, and at the first
+    /// watch. The system takes the list (World::TakeChangedTransforms) instead of visiting all.
+    void Watch(bool on);
 
 private:
     friend class World;
     friend class GameObject;
 
     void MarkDirty();
+    void QueueChanged();
     void UpdateWorld() const;
     void Attach(Transform* parent, int index);
     void Detach();
@@ -92,6 +102,8 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
     std::uint64_t version_ = 0;
+    std::uint16_t watchers_ = 0;
+    bool changeQueued_ = false; // on the world's list of changed transforms
 };
 
 } // namespace engine

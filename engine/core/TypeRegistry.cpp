@@ -120,6 +120,13 @@ void TypeInfo::CopyFields(Object& dst, const Object& src, const Remap& remap) co
         field->ops->Copy(declaring->Cast(dst), declaring->Cast(const_cast<Object&>(src)), remap);
 }
 
+std::string TypeInfo::FieldHolding(const Object& owner, const void* address) const {
+    for (const auto& [declaring, field] : AllFields())
+        if (auto where = field->ops->Locate(declaring->Cast(const_cast<Object&>(owner)), address))
+            return field->name + *where;
+    return {};
+}
+
 Value TypeInfo::WriteFields(const Object& owner, WriteContext& ctx) const {
     Value out = Value::Members{};
     for (const auto& [declaring, field] : AllFields())
@@ -311,11 +318,12 @@ bool ReadRef(const Value& v, GameObject*& object, const std::string*& componentN
             return false;
         }
     }
-    if (!ref->IsInteger()) {
-        ctx.Fail("a reference id must be a whole number");
+    auto whole = ref->AsExactInteger();
+    if (!whole) {
+        ctx.Fail("a reference id must be a whole number, at most 2^53 either way");
         return false;
     }
-    auto id = static_cast<std::int64_t>(ref->AsNumber());
+    std::int64_t id = *whole;
     object = ctx.ObjectById(id);
     if (!object) {
         ctx.Fail("reference to nothing (no object with id " + std::to_string(id) + ")");
@@ -458,7 +466,7 @@ bool ReadListeners(const Value& v, EventList& out, ReadContext& ctx) {
     std::vector<SceneListener> listeners;
     const auto& items = v.AsArray();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        ctx.Push("[" + std::to_string(i) + "]");
+        ctx.PushIndex(i);
         const Value& item = items[i];
         auto fail = [&](const std::string& message) {
             ctx.Fail(message);
@@ -473,11 +481,13 @@ bool ReadListeners(const Value& v, EventList& out, ReadContext& ctx) {
         const Value* target = item.Find("target");
         const Value* component = item.Find("component");
         const Value* method = item.Find("method");
-        if (!target || !target->IsInteger()) return fail("a listener needs a target object id");
+        auto whole = target ? target->AsExactInteger() : std::nullopt;
+        if (!whole)
+            return fail("a listener needs a target object id (a whole number, at most 2^53 either way)");
         if (!component || !component->IsString())
             return fail("a listener needs a component type name (\"GameObject\" for the object itself)");
         if (!method || !method->IsString()) return fail("a listener needs a method name");
-        auto id = static_cast<std::int64_t>(target->AsNumber());
+        std::int64_t id = *whole;
         GameObject* object = ctx.ObjectById(id);
         if (!object)
             return fail("listener target refers to nothing (no object with id " + std::to_string(id) + ")");

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -47,6 +48,13 @@ public:
     const std::string& Error() const { return error_; }
     /// Field path for messages, e.g. "Levels[2]".
     void Push(const std::string& part) { path_.push_back(part); }
+    /// Pushes "[index]". Built by appending: GCC 12 sees a false overlap in "[" + text (-Wrestrict).
+    void PushIndex(std::size_t index) {
+        std::string part = "[";
+        part += std::to_string(index);
+        part += ']';
+        path_.push_back(std::move(part));
+    }
     void Pop() { path_.pop_back(); }
     std::string FieldPath() const;
 
@@ -79,6 +87,9 @@ public:
     virtual bool Read(const Value& v, void* owner, ReadContext& ctx) const = 0;
     virtual Value Write(const void* owner, WriteContext& ctx) const = 0;
     virtual void Copy(void* dst, const void* src, const Remap& remap) const = 0;
+    /// Whether the bytes at `address` belong to this field of `owner`: "" for the field itself,
+    /// "[i]" for element i of a list field, nothing when they do not.
+    virtual std::optional<std::string> Locate(const void* owner, const void* address) const = 0;
 };
 
 struct FieldInfo {
@@ -131,6 +142,8 @@ public:
                     const std::vector<std::string>& skip = {}) const;
     void CopyFields(Object& dst, const Object& src, const Remap& remap) const;
     Value WriteFields(const Object& owner, WriteContext& ctx) const;
+    /// The name of the field of `owner` that holds `address` ("Levels[2]"), or "" when none does.
+    std::string FieldHolding(const Object& owner, const void* address) const;
 
 private:
     friend class TypeRegistry;

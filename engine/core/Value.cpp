@@ -2,6 +2,14 @@
 
 namespace engine {
 
+std::optional<std::int64_t> Value::AsExactInteger() const {
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (!IsInteger()) return std::nullopt;
+    double d = AsNumber();
+    if (d < -kExact || d > kExact) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+}
+
 const Value* Value::Find(const std::string& name) const {
     if (!IsMembers()) return nullptr;
     for (const auto& [key, v] : AsMembers())

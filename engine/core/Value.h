@@ -3,6 +3,7 @@
 // asset files hold once parsed, independent of the file format's library.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -29,6 +30,12 @@ public:
     Value(Members m) : data_(std::move(m)) {}
 
     static Value Integer(std::int64_t i) { return Value(i); }
+    /// A whole number held as a double (one too large for std::int64_t, say).
+    static Value Whole(double d) {
+        Value v(d);
+        v.integer_ = true;
+        return v;
+    }
 
     Kind GetKind() const { return static_cast<Kind>(data_.index()); }
     bool IsNull() const { return GetKind() == Kind::Null; }
@@ -36,6 +43,8 @@ public:
     bool IsNumber() const { return GetKind() == Kind::Number; }
     /// A number written without fraction or exponent.
     bool IsInteger() const { return IsNumber() && integer_; }
+    /// The whole number when a double holds it exactly (|n| <= 2^53): what ids may use.
+    std::optional<std::int64_t> AsExactInteger() const;
     bool IsString() const { return GetKind() == Kind::String; }
     bool IsArray() const { return GetKind() == Kind::Array; }
     bool IsMembers() const { return GetKind() == Kind::Members; }

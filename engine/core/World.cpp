@@ -1,8 +1,11 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cxxabi.h>
+#include <set>
+#include <tuple>
 #include <typeinfo>
 
 #include "engine/core/Log.h"
@@ -19,7 +22,7 @@ void ForEachBehaviour(GameObject& object, F&& f) {
     // Index loop: hooks may add components to the object.
     auto& comps = object.Components();
     for (std::size_t i = 0; i < comps.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) f(*b);
+        if (auto* b = comps[i]->AsBehaviour()) f(*b);
 }
 
 std::vector<Handle<GameObject>> ChildHandles(GameObject& object) {
@@ -54,9 +57,45 @@ void LogException(const Component* where, const char* what, const char* message)
     Log::Error(std::string("Exception in ") + what + " of " + DescribeForLog(where) + ": " + message);
 }
 
+namespace {
+// Which registered field of which component holds the reference at `address`: "" when none does
+// (a local, say). The component in whose hook it failed is asked first.
+std::string FieldOfReference(const Component& where, const void* address) {
+    auto nameIn = [address](const Component& c) -> std::string {
+        const TypeInfo* type = c.Type();
+        return type ? type->FieldHolding(c, address) : std::string();
+    };
+    if (std::string field = nameIn(where); !field.empty()) return "field '" + field + "'";
+    if (World* world = World::CurrentOrNull()) {
+        for (GameObject* g : world->Objects())
+            for (const auto& c : g->Components())
+                if (std::string field = nameIn(*c); !field.empty())
+                    return "field '" + field + "' of " + DescribeForLog(c.get());
+    }
+    return {};
+}
+} // namespace
+
+void LogException(const Component* where, const char* what, const std::exception& e) {
+    const auto* missing = dynamic_cast<const MissingReferenceError*>(&e);
+    if (!missing || !where) {
+        LogException(where, what, e.what());
+        return;
+    }
+    // A per-frame hook would repeat the line every frame: once per component and reference.
+    static std::set<std::tuple<std::uint32_t, std::uint32_t, const void*>> reported;
+    ObjectId id = where->Id();
+    if (!reported.emplace(id.index, id.generation, missing->HandleAddress()).second) return;
+    std::string field = missing->HandleAddress() ? FieldOfReference(*where, missing->HandleAddress()) : "";
+    Log::Error(DescribeForLog(where) + ": " + (field.empty() ? "" : field + ": ") + e.what() + " (in " +
+               what + "; reported once)");
+}
+
 // ---- world ----
 
 World::World() : tasks_(std::make_unique<TaskScheduler>(*this)) {
+    static std::atomic<std::uint64_t> serials{0};
+    serial_ = ++serials;
     previous_ = gCurrent;
     gCurrent = this;
 }
@@ -69,6 +108,7 @@ World::~World() {
         DestroyNow(*root);
     FlushDestroys();
     tasks_.reset();
+    changedTransforms_.clear();
     objects_.clear();
     gCurrent = previous_;
 }
@@ -127,7 +167,7 @@ GameObject* World::FindObject(std::string_view path) const {
 // ---- lifecycle: the one place where hook order is decided ----
 
 void World::OnComponentAttached(GameObject& object, Component& component) {
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) {
+    if (auto* b = component.AsBehaviour()) {
         if (!freePhaseRecords_.empty()) {
             b->phaseRecord_ = freePhaseRecords_.back();
             freePhaseRecords_.pop_back();
@@ -144,9 +184,9 @@ void World::OnComponentAttached(GameObject& object, Component& component) {
     if (!object.activeInHierarchy_ || object.awaitingLoad_ || object.destroyPending_) return;
     component.created_ = true;
     Guarded(&component, "OnCreate", [&] { component.OnCreate(); });
-    auto* b = dynamic_cast<Behaviour*>(&component);
+    auto* b = component.AsBehaviour();
     if (b && b->enabled_ && object.activeInHierarchy_ && !object.destroyPending_ && !b->enableNotified_) {
-        b->enableNotified_ = true;
+        SetEnableNotified(*b, true);
         Guarded(b, "OnEnable", [&] { b->OnEnable(); });
         QueueStart(*b);
     }
@@ -174,9 +214,9 @@ void World::CreateAndEnable(GameObject& object) {
             Guarded(c, "OnCreate", [&] { c->OnCreate(); });
             if (object.destroyPending_ || !object.activeInHierarchy_) return;
         }
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = c->AsBehaviour();
         if (b && b->enabled_ && !b->enableNotified_) {
-            b->enableNotified_ = true;
+            SetEnableNotified(*b, true);
             Guarded(b, "OnEnable", [&] { b->OnEnable(); });
             QueueStart(*b);
         }
@@ -201,7 +241,7 @@ void World::DeactivateTree(GameObject& object) {
     ForEachBehaviour(object, [&](Behaviour& b) {
         if (b.taskCount_ > 0) tasks_->DropOwner(b);
         if (b.enableNotified_ && !object.activeInHierarchy_) {
-            b.enableNotified_ = false;
+            SetEnableNotified(b, false);
             Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
         }
     });
@@ -219,13 +259,59 @@ void World::BehaviourEnabledChanged(Behaviour& b) {
         b.destroyPending_)
         return;
     if (b.enabled_ && !b.enableNotified_) {
-        b.enableNotified_ = true;
+        SetEnableNotified(b, true);
         Guarded(&b, "OnEnable", [&] { b.OnEnable(); });
         QueueStart(b);
     } else if (!b.enabled_ && b.enableNotified_) {
-        b.enableNotified_ = false;
+        SetEnableNotified(b, false);
         Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
     }
+}
+
+void World::SetEnableNotified(Behaviour& b, bool on) {
+    b.enableNotified_ = on;
+    if (on) {
+        for (std::size_t slot = 0; slot < tracked_.size(); ++slot)
+            if (tracked_[slot] && tracked_[slot]->Offer(b)) b.trackedIn_ |= 1u << slot;
+        return;
+    }
+    for (std::size_t slot = 0; b.trackedIn_ != 0; ++slot) {
+        if (!(b.trackedIn_ & (1u << slot))) continue;
+        b.trackedIn_ &= ~(1u << slot);
+        tracked_[slot]->Withdraw(b);
+    }
+}
+
+int World::NewTrackedSlot() {
+    static int next = 0;
+    assert(next < 32 && "at most 32 kinds of enabled-behaviour lists");
+    return next++;
+}
+
+bool World::CreatedBefore(const Component& a, const Component& b) {
+    const GameObject& ga = a.GetGameObject();
+    const GameObject& gb = b.GetGameObject();
+    if (&ga != &gb) return ga.creationIndex_ < gb.creationIndex_;
+    for (const auto& c : ga.components_) {
+        if (c.get() == &a) return true;
+        if (c.get() == &b) return false;
+    }
+    return false;
+}
+
+World::TrackedListBase& World::StartTracking(int slot, std::unique_ptr<TrackedListBase> list) const {
+    const auto s = static_cast<std::size_t>(slot);
+    if (tracked_.size() <= s) tracked_.resize(s + 1);
+    tracked_[s] = std::move(list);
+    // The behaviours enabled before anybody asked.
+    for (const auto& o : objects_) {
+        if (!o) continue;
+        for (const auto& c : o->components_) {
+            auto* b = c->AsBehaviour();
+            if (b && b->enableNotified_ && tracked_[s]->Offer(*b)) b->trackedIn_ |= 1u << s;
+        }
+    }
+    return *tracked_[s];
 }
 
 void World::QueueStart(Behaviour& b) {
@@ -261,7 +347,7 @@ void World::RefreshStepReady(Behaviour& b) {
 
 void World::RefreshStepReady(GameObject& object) {
     for (auto& c : object.components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) RefreshStepReady(*b);
+        if (auto* b = c->AsBehaviour()) RefreshStepReady(*b);
 }
 
 template <int P>
@@ -287,7 +373,7 @@ void World::RunPhase() {
                 }
             }
         } catch (const std::exception& e) {
-            LogException(list[i], kNames[P], e.what());
+            LogException(list[i], kNames[P], e);
             ++i;
         } catch (...) {
             LogException(list[i], kNames[P], "unknown exception");
@@ -360,7 +446,7 @@ void World::Destroy(Component& component) {
     }
     if (component.destroyPending_) return;
     component.destroyPending_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(&component)) RefreshStepReady(*b);
+    if (auto* b = component.AsBehaviour()) RefreshStepReady(*b);
     componentDestroyQueue_.emplace_back(&component);
 }
 
@@ -383,7 +469,7 @@ void World::DestroyNow(GameObject& root) {
         ForEachBehaviour(*o, [&](Behaviour& b) {
             if (b.taskCount_ > 0) tasks_->DropOwner(b);
             if (b.enableNotified_) {
-                b.enableNotified_ = false;
+                SetEnableNotified(b, false);
                 Guarded(&b, "OnDisable", [&] { b.OnDisable(); });
             }
         });
@@ -406,10 +492,10 @@ void World::DestroyNow(GameObject& root) {
 
 void World::DestroyComponentNow(Component& c) {
     GameObject& object = c.GetGameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.AsBehaviour()) {
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         if (b->enableNotified_) {
-            b->enableNotified_ = false;
+            SetEnableNotified(*b, false);
             Guarded(b, "OnDisable", [&] { b->OnDisable(); });
         }
     }
@@ -424,7 +510,8 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::Unregister(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = c.AsBehaviour()) {
+        if (b->trackedIn_) SetEnableNotified(*b, false);
         if (b->taskCount_ > 0) tasks_->DropOwner(*b);
         for (int p = 0; p < 3; ++p)
             DropPhaseSlot(*b, static_cast<Phase>(p));
@@ -433,7 +520,18 @@ void World::Unregister(Component& c) {
     }
 }
 
+std::vector<Transform*> World::TakeChangedTransforms() {
+    std::vector<Transform*> changed;
+    changed.swap(changedTransforms_);
+    for (Transform* t : changed) {
+        t->changeQueued_ = false;
+        t->UpdateWorld(); // clean again, so that its next change queues it
+    }
+    return changed;
+}
+
 void World::FreeObject(GameObject& object) {
+    if (object.transform_.changeQueued_) std::erase(changedTransforms_, &object.transform_);
     for (auto& c : object.components_)
         Unregister(*c);
     for (Transform* child : object.GetTransform().children_)
@@ -536,6 +634,16 @@ void World::RunSystems(SystemPhase phase) {
     }
 }
 
+World::FrameEndId World::AddFrameEndCallback(std::function<void()> run) {
+    FrameEndId id = nextFrameEndId_++;
+    frameEndCallbacks_.emplace_back(id, std::move(run));
+    return id;
+}
+
+void World::RemoveFrameEndCallback(FrameEndId id) {
+    std::erase_if(frameEndCallbacks_, [id](const auto& c) { return c.first == id; });
+}
+
 void World::Post(std::function<void()> work) {
     std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(work));
@@ -559,6 +667,13 @@ void World::DrainPosted() {
 void World::Step(double realDeltaTime) {
     World* saved = gCurrent;
     gCurrent = this;
+    inFrame_ = true;
+    // Also if something escapes the frame: a frame left marked running would hold the store's
+    // writes back for good.
+    struct EndFrame {
+        bool& inFrame;
+        ~EndFrame() { inFrame = false; }
+    } endFrame{inFrame_};
     TimeState& t = time_;
     ++t.frameCount;
     t.unscaledDeltaTime = static_cast<float>(realDeltaTime);
@@ -604,6 +719,15 @@ void World::Step(double realDeltaTime) {
     }
     RunSystems(SystemPhase::FrameEnd);
     CompactPhases();
+    // Snapshot: a callback may add or remove callbacks.
+    auto callbacks = frameEndCallbacks_;
+    for (auto& [id, run] : callbacks) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            LogException(nullptr, "frame-end callback", e.what());
+        }
+    }
     gCurrent = saved;
 }
 

@@ -11,7 +11,7 @@
 //   4. tasks resumed (next frame, seconds, conditions), in start order
 //   5. AfterTasks systems (animation), pending first activations, OnLateFrame
 //   6. deferred destruction, then a requested scene change (RequestSceneChange, then
-//      RequestSceneLoad), then FrameEnd systems
+//      RequestSceneLoad), then FrameEnd systems, then the frame-end callbacks
 
 #include <array>
 #include <functional>
@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,19 @@ public:
     /// First component of type T in creation order, on active objects unless asked.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    /// The enabled behaviours of type T (subclasses included) on active objects, for engine
+    /// systems that visit them every frame instead of scanning the world. The world keeps the
+    /// list from the first call on: a behaviour joins when it is enabled (just before its
+    /// OnEnable) and leaves when it is disabled or destroyed (just before its OnDisable). The
+    /// order is the order of enabling. A behaviour that leaves while a caller walks the list
+    /// leaves a null in its place until the next call.
+    template <class T>
+    const std::vector<T*>& EnabledBehaviours() const;
+    /// The first of EnabledBehaviours<T>() in creation order, or nullptr.
+    template <class T>
+    T* FirstEnabled() const;
+    /// Creation order of two components: their objects', then their places on one object.
+    static bool CreatedBefore(const Component& a, const Component& b);
     /// Object by "Root/Child/Name" path, or nullptr.
     GameObject* FindObject(std::string_view path) const;
     /// Live objects in creation order.
@@ -129,6 +143,22 @@ public:
     SystemId AddSystem(SystemPhase phase, std::function<void()> run);
     void RemoveSystem(SystemId id);
 
+    /// True from the start of Step to its end (after the frame-end callbacks).
+    bool InFrame() const { return inFrame_; }
+    /// A number no other world of this process has had: tells worlds apart after one is gone.
+    std::uint64_t Serial() const { return serial_; }
+
+    using FrameEndId = std::uint32_t;
+    /// Runs `run` at the very end of every frame, after everything else the frame does (while
+    /// InFrame() is still true), in the order added. For services that gather a frame's work, such
+    /// as the preference store committing the frame's writes together.
+    FrameEndId AddFrameEndCallback(std::function<void()> run);
+    void RemoveFrameEndCallback(FrameEndId id);
+
+    /// The watched transforms (Transform::Watch) changed since the last call, each once, with
+    /// their world placement brought up to date.
+    std::vector<Transform*> TakeChangedTransforms();
+
     /// Queues work for the main thread (any thread); it runs at the start of the next frame.
     void Post(std::function<void()> work);
 
@@ -175,8 +205,59 @@ private:
     void RefreshStepReady(Behaviour& b);
     void RefreshStepReady(GameObject& object);
     void Unregister(Component& component);
+    // Every change of a behaviour's "OnEnable ran without OnDisable" goes through here, so that
+    // the enabled-behaviour lists follow it.
+    void SetEnableNotified(Behaviour& b, bool on);
 
+    // One list per type that a system asked for; slots are numbered per process.
+    struct TrackedListBase {
+        virtual ~TrackedListBase() = default;
+        virtual bool Offer(Behaviour& b) = 0; // joins when it is of the type
+        virtual void Withdraw(Behaviour& b) = 0;
+    };
+    // Leaving is O(1): the place is nulled and the gaps are closed at the next read, so that a
+    // scene unload does not search the list once per behaviour.
+    template <class T>
+    struct TrackedList final : TrackedListBase {
+        std::vector<T*> items;
+        std::unordered_map<const Behaviour*, std::size_t> at; // index in items
+        bool gaps = false;
+        bool Offer(Behaviour& b) override {
+            T* t = dynamic_cast<T*>(&b);
+            if (!t) return false;
+            at[&b] = items.size();
+            items.push_back(t);
+            return true;
+        }
+        void Withdraw(Behaviour& b) override {
+            auto it = at.find(&b);
+            if (it == at.end()) return;
+            items[it->second] = nullptr;
+            at.erase(it);
+            gaps = true;
+        }
+        const std::vector<T*>& Read() {
+            if (gaps) {
+                std::erase(items, nullptr);
+                for (std::size_t i = 0; i < items.size(); ++i)
+                    at[items[i]] = i;
+                gaps = false;
+            }
+            return items;
+        }
+    };
+    static int NewTrackedSlot();
+    template <class T>
+    static int TrackedSlot() {
+        static const int slot = NewTrackedSlot();
+        return slot;
+    }
+    TrackedListBase& StartTracking(int slot, std::unique_ptr<TrackedListBase> list) const;
+
+    // By slot; null = nobody asked. Mutable: asking for a list from a const world starts it.
+    mutable std::vector<std::unique_ptr<TrackedListBase>> tracked_;
     std::vector<std::unique_ptr<GameObject>> objects_; // creation order; null = freed
+    std::vector<Transform*> changedTransforms_;        // see Transform::Watch
     std::size_t liveObjects_ = 0;
     std::vector<Behaviour*> phaseLists_[3];
     std::vector<std::array<int, 3>> phaseRecords_; // per behaviour: its index in each list, or -1
@@ -200,6 +281,10 @@ private:
     };
     std::vector<System> systems_;
     SystemId nextSystemId_ = 1;
+    std::vector<std::pair<FrameEndId, std::function<void()>>> frameEndCallbacks_;
+    FrameEndId nextFrameEndId_ = 1;
+    bool inFrame_ = false;
+    std::uint64_t serial_ = 0;
     std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     TimeState time_;
@@ -219,15 +304,36 @@ T* World::FindObjectOfType(bool includeInactive) const {
     return nullptr;
 }
 
+template <class T>
+const std::vector<T*>& World::EnabledBehaviours() const {
+    static_assert(std::is_base_of_v<Behaviour, T>, "only behaviours have an enabled state");
+    const auto slot = static_cast<std::size_t>(TrackedSlot<T>());
+    if (slot < tracked_.size() && tracked_[slot]) return static_cast<TrackedList<T>&>(*tracked_[slot]).Read();
+    return static_cast<TrackedList<T>&>(
+               StartTracking(static_cast<int>(slot), std::make_unique<TrackedList<T>>()))
+        .Read();
+}
+
+template <class T>
+T* World::FirstEnabled() const {
+    T* first = nullptr;
+    for (T* b : EnabledBehaviours<T>())
+        if (b && (!first || CreatedBefore(*b, *first))) first = b;
+    return first;
+}
+
 std::string DescribeForLog(const Component* component);
 void LogException(const Component* where, const char* what, const char* message);
+/// As above; a missing reference names the field that holds it and is logged once per component
+/// and reference, not every frame.
+void LogException(const Component* where, const char* what, const std::exception& e);
 
 template <class F>
 void World::Guarded(const Component* where, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        LogException(where, what, e.what());
+        LogException(where, what, e);
     } catch (...) {
         LogException(where, what, "unknown exception");
     }

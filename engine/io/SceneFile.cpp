@@ -15,17 +15,6 @@ namespace engine {
 
 namespace {
 
-std::optional<std::string> ReadText(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // ---- assets ----
 
 struct AssetState {
@@ -72,6 +61,10 @@ struct PendingFields {
     std::string where;
 };
 
+// Deepest object tree a file may hold (a root is level 1): the builder and the hooks recurse
+// over children.
+constexpr int kMaxObjectDepth = 100;
+
 const char* const kObjectKeys[] = {"id",        "name",     "tag",   "layer",    "active",
                                    "position",  "rotation", "scale", "children", "keepAcrossLoads",
                                    "components"};
@@ -88,7 +81,7 @@ public:
         if (!objects || !objects->IsArray()) return Fail("", "\"objects\" must be an array");
         // Pass 1: objects and components, so that references can point anywhere in the file.
         for (const Value& o : objects->AsArray()) {
-            GameObject* made = MakeObject(o, nullptr, "");
+            GameObject* made = MakeObject(o, nullptr, "", 1);
             if (!made) return false;
             result.roots.emplace_back(made);
         }
@@ -140,7 +133,11 @@ private:
         return true;
     }
 
-    GameObject* MakeObject(const Value& o, Transform* parent, const std::string& parentPath) {
+    GameObject* MakeObject(const Value& o, Transform* parent, const std::string& parentPath, int depth) {
+        if (depth > kMaxObjectDepth)
+            return Fail("object '" + parentPath + "'",
+                        "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels"),
+                   nullptr;
         if (!o.IsMembers())
             return Fail(parentPath.empty() ? "" : "object '" + parentPath + "'",
                         "each object must be a JSON object"),
@@ -155,9 +152,11 @@ private:
         std::string where = "object '" + path + "'";
         std::int64_t id = 0;
         if (const Value* v = o.Find("id")) {
-            if (!v->IsInteger() || v->AsNumber() == 0)
-                return Fail(where, "\"id\" must be a whole number other than 0"), nullptr;
-            id = static_cast<std::int64_t>(v->AsNumber());
+            auto whole = v->AsExactInteger();
+            if (!whole || *whole == 0)
+                return Fail(where, "\"id\" must be a whole number other than 0, at most 2^53 either way"),
+                       nullptr;
+            id = *whole;
             where += " (id " + std::to_string(id) + ")";
             if (ctx_.ids.count(id))
                 return Fail(where, "id " + std::to_string(id) + " is used twice"), nullptr;
@@ -219,7 +218,7 @@ private:
         if (const Value* kids = o.Find("children")) {
             if (!kids->IsArray()) return Fail(where, "\"children\" must be an array"), nullptr;
             for (const Value& k : kids->AsArray())
-                if (!MakeObject(k, &g.GetTransform(), path)) return nullptr;
+                if (!MakeObject(k, &g.GetTransform(), path, depth + 1)) return nullptr;
         }
         return &g;
     }
@@ -232,14 +231,9 @@ private:
     std::string error_;
 };
 
-LoadResult LoadInto(World& world, std::string_view text, const std::string& fileName, bool replace) {
+LoadResult LoadInto(World& world, const std::optional<Value>& root, const std::string& fileName,
+                    bool replace) {
     LoadResult result;
-    std::string parseError;
-    auto root = json::Parse(text, parseError);
-    if (!root) {
-        result.error = fileName + ": not valid JSON: " + parseError;
-        return result;
-    }
     World::LoadScope scope(world);
     SceneBuilder builder(world, fileName);
     if (!builder.Build(*root, result)) {
@@ -356,14 +350,8 @@ std::shared_ptr<Asset> AssetDatabase::Load(std::string_view assetPath, const Typ
         error = "asset '" + key + "' refers to itself";
         return nullptr;
     }
-    auto text = ReadText(*file, error);
-    if (!text) return nullptr;
-    std::string parseError;
-    auto root = json::Parse(*text, parseError);
-    if (!root) {
-        error = file->string() + ": not valid JSON: " + parseError;
-        return nullptr;
-    }
+    auto root = json::ReadFile(*file, error);
+    if (!root) return nullptr;
     // "class", not "type": data records often have a field called type.
     const Value* type = root->Find("class");
     if (!type || !type->IsString()) {
@@ -395,20 +383,27 @@ void AssetDatabase::Clear() { Assets().cache.clear(); }
 
 LoadResult SceneFile::Load(World& world, const std::filesystem::path& file) {
     LoadResult result;
-    auto text = ReadText(file, result.error);
-    if (!text) return result;
-    return LoadInto(world, *text, file.string(), false);
+    auto root = json::ReadFile(file, result.error);
+    if (!root) return result;
+    return LoadInto(world, root, file.string(), false);
 }
 
 LoadResult SceneFile::LoadText(World& world, std::string_view text, const std::string& fileName) {
-    return LoadInto(world, text, fileName, false);
+    LoadResult result;
+    std::string cause;
+    auto root = json::Parse(text, cause);
+    if (!root) {
+        result.error = fileName + ": " + cause;
+        return result;
+    }
+    return LoadInto(world, root, fileName, false);
 }
 
 LoadResult SceneFile::Replace(World& world, const std::filesystem::path& file) {
     LoadResult result;
-    auto text = ReadText(file, result.error);
-    if (!text) return result;
-    return LoadInto(world, *text, file.string(), true);
+    auto root = json::ReadFile(file, result.error);
+    if (!root) return result;
+    return LoadInto(world, root, file.string(), true);
 }
 
 Value SceneFile::Write(const std::vector<GameObject*>& roots) {
@@ -451,15 +446,9 @@ bool SceneFile::Save(const std::vector<GameObject*>& roots, const std::filesyste
 // ---- BuildList ----
 
 bool BuildList::Load(const std::filesystem::path& listFile, std::string& error) {
-    auto text = ReadText(listFile, error);
-    if (!text) return false;
-    std::string parseError;
-    auto root = json::Parse(*text, parseError);
-    const Value* scenes = root ? root->Find("scenes") : nullptr;
-    if (!root) {
-        error = listFile.string() + ": not valid JSON: " + parseError;
-        return false;
-    }
+    auto root = json::ReadFile(listFile, error);
+    if (!root) return false;
+    const Value* scenes = root->Find("scenes");
     if (!scenes || !scenes->IsArray()) {
         error = listFile.string() + ": needs \"scenes\": an array of scene paths (or null)";
         return false;

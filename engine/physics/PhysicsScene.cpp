@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace engine::physics_detail {
 
@@ -94,6 +95,9 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    for (auto& [t, w] : watched_)
+        for (std::size_t i = 0; i < w.colliders.size() + (w.body ? 1 : 0); ++i)
+            const_cast<Transform*>(t)->Watch(false);
     for (auto& s : colliders_) {
         if (s->object && s->object->getBroadphaseHandle()) world_->removeCollisionObject(s->object.get());
         if (s->collider) s->collider->state_ = nullptr;
@@ -118,6 +122,7 @@ void Scene::AddCollider(Collider& c) {
     s->index = colliders_.size();
     c.state_ = s.get();
     unhomed_.push_back(s.get());
+    Watch(c.GetTransform(), nullptr, s.get(), true);
     colliders_.push_back(std::move(s));
 }
 
@@ -126,6 +131,7 @@ void Scene::RemoveCollider(Collider& c) {
     if (!s) return;
     Unhome(*s);
     std::erase(unhomed_, s);
+    Watch(c.GetTransform(), nullptr, s, false);
     std::size_t i = s->index;
     if (i + 1 != colliders_.size()) {
         std::swap(colliders_[i], colliders_.back());
@@ -160,6 +166,8 @@ void Scene::AddBody(Rigidbody& rb) {
     BodyState& ref = *b;
     bodies_.push_back(std::move(b));
     dirtyBodies_.push_back(&ref);
+    Watch(rb.GetTransform(), &ref, nullptr, true);
+    ++bodySerial_;
     // Colliders below whose nearest body this now is move into it.
     for (Collider* c : rb.GetGameObject().GetComponentsInChildren<Collider>()) {
         ColliderState* s = c->state_;
@@ -178,6 +186,9 @@ void Scene::RemoveBody(Rigidbody& rb) {
     }
     RemoveBodyFromWorld(*b);
     std::erase(dirtyBodies_, b);
+    std::erase(staleBounds_, b);
+    Watch(rb.GetTransform(), b, nullptr, false);
+    ++bodySerial_;
     std::size_t i = b->index;
     if (i + 1 != bodies_.size()) {
         std::swap(bodies_[i], bodies_.back());
@@ -211,6 +222,23 @@ void Scene::RemoveWheel(WheelCollider& w) {
     if (w.scene_ != this) return;
     w.scene_ = nullptr;
     std::erase(wheels_, &w);
+}
+
+void Scene::Watch(Transform& t, BodyState* body, ColliderState* collider, bool on) {
+    if (!engineWorld_) engineWorld_ = &t.GetGameObject().GetWorld();
+    if (on) {
+        Watched& w = watched_[&t];
+        if (body) w.body = body;
+        if (collider) w.colliders.push_back(collider);
+        t.Watch(true);
+        return;
+    }
+    auto it = watched_.find(&t);
+    if (it == watched_.end()) return;
+    if (body && it->second.body == body) it->second.body = nullptr;
+    if (collider) std::erase(it->second.colliders, collider);
+    if (!it->second.body && it->second.colliders.empty()) watched_.erase(it);
+    t.Watch(false);
 }
 
 BodyState* Scene::FindBody(const Collider& c) const {
@@ -370,7 +398,6 @@ void Scene::AddObject(ColliderState& s) {
         o.forceActivationState(DISABLE_DEACTIVATION); // triggers and characters always look for pairs
     world_->addCollisionObject(&o);
     world_->updateSingleAabb(&o);
-    boundsStale_ = true;
 }
 
 void Scene::RemoveObject(ColliderState& s) {
@@ -489,10 +516,9 @@ void Scene::ApplyDamping(BodyState& b) {
 
 void Scene::AddBodyToWorld(BodyState& b) {
     if (b.inWorld) return;
-    world_->addRigidBody(b.body.get());
+    world_->addRigidBody(b.body.get()); // computes its bounds
     if (b.kinematic) b.body->forceActivationState(DISABLE_DEACTIVATION);
     b.inWorld = true;
-    boundsStale_ = true;
 }
 
 void Scene::RemoveBodyFromWorld(BodyState& b) {
@@ -511,14 +537,38 @@ void Scene::PlaceBody(BodyState& b) {
         b.body->setCenterOfMassTransform(pose);
         b.body->activate(true);
     }
-    boundsStale_ = true;
+    QueueBounds(b);
+}
+
+void Scene::QueueBounds(BodyState& b) {
+    if (b.boundsQueued) return;
+    b.boundsQueued = true;
+    staleBounds_.push_back(&b);
+}
+
+void Scene::QueueBodySync(BodyState& b, std::vector<BodyState*>& list) {
+    if (b.syncQueued) return;
+    b.syncQueued = true;
+    list.push_back(&b);
 }
 
 void Scene::PlaceSensors(BodyState& b) {
     if (b.sensors.empty()) return;
     const btTransform objectPose = b.body->getWorldTransform() * b.com.inverse();
-    for (ColliderState* s : b.sensors)
+    for (ColliderState* s : b.sensors) {
         s->object->setWorldTransform(objectPose * s->local);
+        world_->updateSingleAabb(s->object.get());
+    }
+}
+
+void Scene::PlaceSensorsOf(BodyState& b) {
+    for (ColliderState* s : b.sensors)
+        if (s->proxy.layer != s->collider->GetGameObject().Layer()) {
+            s->proxy.layer = s->collider->GetGameObject().Layer();
+            RemoveObject(*s);
+            AddObject(*s);
+        }
+    PlaceSensors(b);
 }
 
 void Scene::SyncBody(BodyState& b) {
@@ -570,6 +620,27 @@ void Scene::SyncBody(BodyState& b) {
 
 // ---- frame ----
 
+void Scene::SyncStatic(ColliderState& s) {
+    Collider& c = *s.collider;
+    Transform& t = c.GetTransform();
+    const std::uint64_t v = t.Version();
+    if (v != s.version) {
+        s.version = v;
+        if (!s.character && !SameScale(t.LossyScale(), s.scale)) {
+            Unhome(s);
+            Home(s);
+            return;
+        }
+        s.object->setWorldTransform(ShapeFrameOf(c));
+        world_->updateSingleAabb(s.object.get());
+    }
+    if (c.GetGameObject().Layer() != s.proxy.layer) {
+        s.proxy.layer = c.GetGameObject().Layer();
+        RemoveObject(s);
+        AddObject(s);
+    }
+}
+
 void Scene::Sync() {
     if (syncing_) return;
     syncing_ = true;
@@ -586,31 +657,26 @@ void Scene::Sync() {
                 AddBodyToWorld(*b);
             }
     }
-    // Static colliders and characters follow their transforms and layers.
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        ColliderState& s = *colliders_[i];
-        if (!s.homed || s.body) continue;
-        Collider& c = *s.collider;
-        Transform& t = c.GetTransform();
-        const std::uint64_t v = t.Version();
-        if (v != s.version) {
-            s.version = v;
-            if (!s.character && !SameScale(t.LossyScale(), s.scale)) {
-                Unhome(s);
-                Home(s);
-                continue;
+    // Only what moved or changed layer since the last sync: static colliders and characters
+    // follow their transforms; bodies are read with the colliders on and under them.
+    std::vector<BodyState*> changed;
+    if (engineWorld_) {
+        for (Transform* t : engineWorld_->TakeChangedTransforms()) {
+            auto it = watched_.find(t);
+            if (it == watched_.end()) continue;
+            if (it->second.body) QueueBodySync(*it->second.body, changed);
+            // Copy: a scale change re-homes the collider.
+            const std::vector<ColliderState*> colliders = it->second.colliders;
+            for (ColliderState* s : colliders) {
+                if (!s->homed) continue; // placed when homed
+                if (s->body)
+                    QueueBodySync(*s->body, changed);
+                else
+                    SyncStatic(*s);
             }
-            s.object->setWorldTransform(ShapeFrameOf(c));
-            world_->updateSingleAabb(s.object.get());
-            boundsStale_ = true;
-        }
-        if (c.GetGameObject().Layer() != s.proxy.layer) {
-            s.proxy.layer = c.GetGameObject().Layer();
-            RemoveObject(s);
-            AddObject(s);
         }
     }
-    for (auto& b : bodies_)
+    for (BodyState* b : changed)
         SyncBody(*b);
     // Colliders waiting for a place (new, changed, or their body came or went).
     while (!unhomed_.empty()) {
@@ -622,25 +688,25 @@ void Scene::Sync() {
     std::vector<BodyState*> dirty = std::move(dirtyBodies_);
     dirtyBodies_.clear();
     for (BodyState* b : dirty)
-        if (b->shapeDirty) RebuildBody(*b);
-    for (auto& b : bodies_) {
-        for (ColliderState* s : b->sensors)
-            if (s->proxy.layer != s->collider->GetGameObject().Layer()) {
-                s->proxy.layer = s->collider->GetGameObject().Layer();
-                RemoveObject(*s);
-                AddObject(*s);
-            }
-        PlaceSensors(*b);
+        if (b->shapeDirty) {
+            RebuildBody(*b);
+            QueueBodySync(*b, changed);
+        }
+    // Sensors follow their bodies: the ones moved, rebuilt or changed.
+    for (BodyState* b : changed) {
+        b->syncQueued = false;
+        PlaceSensorsOf(*b);
     }
     syncing_ = false;
 }
 
 void Scene::PrepareQuery() {
     Sync();
-    if (boundsStale_) {
-        world_->updateAabbs();
-        boundsStale_ = false;
+    for (BodyState* b : staleBounds_) {
+        b->boundsQueued = false;
+        if (b->inWorld) world_->updateSingleAabb(b->body.get());
     }
+    staleBounds_.clear();
 }
 
 void Scene::Simulate(float dt) {
@@ -653,23 +719,30 @@ void Scene::Simulate(float dt) {
     Sync();
     for (auto& b : bodies_)
         b->wheels = 0;
+    const std::uint64_t hierarchy = Transform::HierarchySerial();
     for (WheelCollider* w : wheels_) {
-        Rigidbody* rb = w->AttachedRigidbody();
-        w->body_ = rb;
+        // The body a wheel belongs to changes only when bodies come or go or parents change.
+        if (w->attachSerial_ != bodySerial_ || w->attachHierarchy_ != hierarchy) {
+            w->body_ = w->AttachedRigidbody();
+            w->attachSerial_ = bodySerial_;
+            w->attachHierarchy_ = hierarchy;
+        }
+        Rigidbody* rb = w->body_.Get();
         if (rb && rb->state_) ++rb->state_->wheels;
     }
     // Snapshot: a wheel never adds or removes wheels, but stay safe against hooks.
     std::vector<WheelCollider*> wheels = wheels_;
     for (WheelCollider* w : wheels) {
         Rigidbody* rb = w->body_.Get();
-        w->Simulate(*this, dt, rb && rb->state_ ? rb->state_->wheels : 0);
+        BodyState* state = rb ? rb->state_ : nullptr;
+        if (state && w->Resting(*state)) continue;
+        w->Simulate(*this, dt, state ? state->wheels : 0);
     }
     for (auto& b : bodies_)
         b->awake = b->body->isActive();
     world_->stepSimulation(dt, 0, dt);
     for (auto& b : bodies_)
         WriteBack(*b);
-    boundsStale_ = true;
 }
 
 void Scene::WriteBack(BodyState& b) {
@@ -678,6 +751,7 @@ void Scene::WriteBack(BodyState& b) {
     Transform& t = b.rb->GetTransform();
     const btTransform pose = b.body->getWorldTransform() * b.com.inverse();
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    QueueBounds(b); // the library's bounds are from before the step
     b.version = t.Version();
     for (ColliderState* s : b.solids)
         s->version = s->collider->GetTransform().Version();

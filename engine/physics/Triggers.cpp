@@ -125,7 +125,7 @@ void Scene::DeliverReports() {
                 Handle<GameObject> targetHandle = target;
                 // Index loop: a handler may add components.
                 for (std::size_t k = 0; targetHandle && k < target->Components().size(); ++k) {
-                    auto* receiver = dynamic_cast<Behaviour*>(target->Components()[k].get());
+                    auto* receiver = target->Components()[k]->AsBehaviour();
                     if (!receiver) continue;
                     if (!live()) break;
                     target->GetWorld().DispatchTrigger(*receiver, r.kind, *otherHandle.Get());

@@ -54,6 +54,7 @@ void WheelCollider::OnEnable() {
     extension_ = std::max(suspensionDistance, 0.0f);
     grounded_ = false;
     hadContact_ = false;
+    onMovableGround_ = false;
     hit_ = WheelHit{};
 }
 
@@ -86,6 +87,14 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
     hit = hit_;
     return grounded_;
+}
+
+bool WheelCollider::Resting(const BodyState& body) {
+    if (!grounded_ || !body.inWorld || body.kinematic || body.body->isActive() || motorTorque != 0 ||
+        std::fabs(spin_) > 0.01f || onMovableGround_)
+        return false;
+    spin_ = 0;
+    return true;
 }
 
 void WheelCollider::Simulate(Scene& scene, float dt, int wheelsOnBody) {
@@ -121,6 +130,7 @@ void WheelCollider::Simulate(Scene& scene, float dt, int wheelsOnBody) {
     if (!ground.hit) {
         grounded_ = false;
         hadContact_ = false;
+        onMovableGround_ = false;
         compression_ = 0;
         hit_ = WheelHit{};
         extension_ = travel;
@@ -147,6 +157,7 @@ void WheelCollider::Simulate(Scene& scene, float dt, int wheelsOnBody) {
     Vec3 v = rb->GetPointVelocity(ground.point);
     Rigidbody* groundBody = ground.collider->body ? ground.collider->body->rb : nullptr;
     if (groundBody) v -= groundBody->GetPointVelocity(ground.point);
+    onMovableGround_ = groundBody && !groundBody->IsKinematic();
     const float vf = glm::dot(v, forward);
     const float vs = glm::dot(v, side);
 

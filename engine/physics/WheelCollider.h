@@ -14,6 +14,7 @@ class Rigidbody;
 
 namespace physics_detail {
 class Scene;
+struct BodyState;
 } // namespace physics_detail
 
 /// Suspension spring.
@@ -97,6 +98,9 @@ private:
 
     /// One physics step: suspension ray, tyre forces to the body (dt in s).
     void Simulate(physics_detail::Scene& scene, float dt, int wheelsOnBody);
+    /// On a sleeping body, undriven and not turning, over something that does not move: the
+    /// wheel casts nothing and keeps its last contact (it stops turning) until the body wakes.
+    bool Resting(const physics_detail::BodyState& body);
 
     float spin_ = 0;        // axle speed (rad/s)
     float spinAngle_ = 0;   // accumulated turn (degrees)
@@ -104,9 +108,13 @@ private:
     float extension_ = 0;   // wheel centre below the mount (m)
     bool hadContact_ = false;
     bool grounded_ = false;
+    bool onMovableGround_ = false; // the last contact was on a dynamic body
     WheelHit hit_;
     Handle<Rigidbody> body_;
     physics_detail::Scene* scene_ = nullptr; // while registered
+    // What body_ was found for: the scene's serial of bodies coming and going, and the hierarchy.
+    std::uint64_t attachSerial_ = 0;
+    std::uint64_t attachHierarchy_ = 0;
 };
 
 } // namespace engine

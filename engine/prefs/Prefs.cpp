@@ -1,10 +1,14 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -14,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -27,10 +32,12 @@ namespace {
 constexpr int kSchemaVersion = 1;
 // How long to wait for another process holding the file's lock, in milliseconds.
 constexpr int kBusyTimeoutMs = 2000;
+// Pause between tries to open a store that another process is setting up, in milliseconds.
+constexpr int kRetryPauseMs = 5;
 
 // Floats are stored as their bit pattern (an INTEGER) so NaN payloads and -0 survive: SQLite turns a
 // NaN REAL into NULL.
-constexpr const char* kCreateSql = "CREATE TABLE prefs ("
+constexpr const char* kCreateSql = "CREATE TABLE IF NOT EXISTS prefs ("
                                    "key TEXT PRIMARY KEY NOT NULL, "
                                    "type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')), "
                                    "value NOT NULL)";
@@ -59,20 +66,31 @@ struct DatabaseDeleter {
 };
 using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// Appended, not "'" + text: GCC 12 reports a false overlap there in optimised builds (-Wrestrict).
+std::string InQuotes(std::string_view text) {
+    std::string quoted = "'";
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
 
-// Why opening failed, and whether the file itself is to blame (then it is moved aside). A lock held
-// by another process or a lack of memory says nothing about the file.
+std::string Quoted(const std::filesystem::path& path) { return InQuotes(path.string()); }
+
+// Why opening failed, and whether the file itself is to blame (then it is moved aside). Only a file
+// that SQLite finds damaged or not a database, or one that holds no preference format this game
+// reads, is to blame: a missing permission, a folder, a read-only place, a lock held by another
+// process or a lack of memory say nothing about the file.
 struct OpenError {
     std::string reason;
     bool fileAtFault = true;
+    bool busy = false; // another process holds a lock: worth another try
 };
 
 OpenError ErrorFrom(sqlite3* db, int code) {
     std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     int primary = code & 0xff;
-    bool fileAtFault = primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM;
-    return {std::move(reason), fileAtFault};
+    bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    return {std::move(reason), primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB, busy};
 }
 
 struct OpenedStore {
@@ -118,11 +136,17 @@ std::optional<OpenError> Prepare(sqlite3* db, const char* sql, Statement& out) {
 
 // Checks, without writing, that the database is empty or ours in a format this code reads.
 std::optional<OpenError> ReadFormat(sqlite3* db, bool& empty) {
-    std::string version;
-    if (auto error = QueryText(db, "PRAGMA user_version", version)) return error;
+    // One statement, so that both come from one moment of the file: another process may be
+    // creating the store in between.
+    std::string versionAndTables;
+    if (auto error = QueryText(db,
+                               "SELECT (SELECT user_version FROM pragma_user_version) || ' ' || "
+                               "(SELECT count(*) FROM sqlite_schema)",
+                               versionAndTables))
+        return error;
+    const std::string version = versionAndTables.substr(0, versionAndTables.find(' '));
+    const std::string tables = versionAndTables.substr(versionAndTables.find(' ') + 1);
     if (version == "0") {
-        std::string tables;
-        if (auto error = QueryText(db, "SELECT count(*) FROM sqlite_schema", tables)) return error;
         if (tables != "0") return OpenError{"it holds other tables and no preference format", true};
         empty = true;
         return std::nullopt;
@@ -139,12 +163,18 @@ std::optional<OpenError> ReadFormat(sqlite3* db, bool& empty) {
     return std::nullopt;
 }
 
-// Another process may create the table at the same time, hence IF NOT EXISTS inside one transaction.
+// Other processes may be creating the store at the same moment: the one that takes the write lock
+// first creates it, the others find it made when they get the lock, so the check is repeated inside
+// the transaction and the table made only if absent.
 std::optional<OpenError> CreateSchema(sqlite3* db) {
     if (auto error = Exec(db, "BEGIN IMMEDIATE")) return error;
-    std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
-    std::optional<OpenError> error = Exec(db, kCreateSql);
-    if (!error) error = Exec(db, setVersion.c_str());
+    bool empty = false;
+    std::optional<OpenError> error = ReadFormat(db, empty);
+    if (!error && empty) {
+        std::string setVersion = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+        error = Exec(db, kCreateSql);
+        if (!error) error = Exec(db, setVersion.c_str());
+    }
     if (!error) error = Exec(db, "COMMIT");
     if (error) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return error;
@@ -185,11 +215,14 @@ std::optional<OpenError> LoadValues(sqlite3* db, ValueMap& values) {
     return std::nullopt;
 }
 
-// Preparing the writes also checks the table's shape: the upsert needs `key` to be unique.
+// Preparing the writes also checks the table's shape: the upsert needs `key` to be unique. A table
+// of another shape is the file's fault.
 std::optional<OpenError> PrepareWrites(sqlite3* db, OpenedStore& store) {
-    if (auto error = Prepare(db, kUpsertSql, store.upsert)) return error;
-    if (auto error = Prepare(db, kDeleteSql, store.erase)) return error;
-    return Prepare(db, kDeleteAllSql, store.eraseAll);
+    std::optional<OpenError> error = Prepare(db, kUpsertSql, store.upsert);
+    if (!error) error = Prepare(db, kDeleteSql, store.erase);
+    if (!error) error = Prepare(db, kDeleteAllSql, store.eraseAll);
+    if (error && (sqlite3_errcode(db) & 0xff) == SQLITE_ERROR) error->fileAtFault = true;
+    return error;
 }
 
 std::optional<OpenError> OpenStore(const std::filesystem::path& path, OpenedStore& out) {
@@ -203,6 +236,8 @@ std::optional<OpenError> OpenStore(const std::filesystem::path& path, OpenedStor
     // Until the file is known to be ours nothing may change it, so that a file moved aside keeps its
     // bytes: no journal mode switch yet, and no checkpoint (which also deletes the -wal) on close.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // A file we may read but not write opens read-only without a word: progress would be lost.
+    if (sqlite3_db_readonly(raw, "main") == 1) return OpenError{"the file is read-only", false};
     bool empty = false;
     if (auto error = ReadFormat(raw, empty)) return error;
     OpenedStore store;
@@ -219,9 +254,13 @@ std::optional<OpenError> OpenStore(const std::filesystem::path& path, OpenedStor
                      " cannot use a write-ahead log; using journal mode '" + mode + "'");
     }
     if (auto error = Exec(raw, "PRAGMA synchronous = FULL")) return error;
+    // Statement journals of writes inside a frame's transaction stay in memory, not in temporary files.
+    if (auto error = Exec(raw, "PRAGMA temp_store = MEMORY")) return error;
     if (empty) {
         if (auto error = CreateSchema(raw)) return error;
         if (auto error = PrepareWrites(raw, store)) return error;
+        // Another process may have created it and written first.
+        if (auto error = LoadValues(raw, store.values)) return error;
     }
     store.db = std::move(db);
     out = std::move(store);
@@ -269,6 +308,16 @@ std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path
     return target;
 }
 
+// Why the operating system refuses the path, in plain words ("" when it does not).
+std::string Diagnose(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "a folder, not a file";
+    if (Exists(path) && access(path.c_str(), R_OK | W_OK) != 0) return std::strerror(errno);
+    auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return "its folder: " + std::string(std::strerror(errno));
+    return {};
+}
+
 // A null pointer would bind SQL NULL, so an empty view always binds "".
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
@@ -285,9 +334,16 @@ std::unique_ptr<Prefs>& CurrentSlot() {
 struct Prefs::Impl {
     std::filesystem::path path; // empty: in memory only
     OpenedStore store;
-    bool writeFailing = false; // after a failed write, later failures are not logged until one succeeds
+    bool writeFailing = false;    // after a failed write, later failures are not logged until one succeeds
+    std::uint64_t frameWorld = 0; // Serial() of the world whose frames gather writes (0: none)
+    bool inTransaction = false;   // a frame's writes are waiting for the frame's end
 
+    ~Impl() { Commit(); }
     void Open(const std::filesystem::path& wanted);
+    // Before each write: inside a frame of the hooked world, join (or begin) the frame's
+    // transaction; outside one, commit what a frame left and write on its own.
+    void BeginWrite();
+    void Commit();
     void Write(std::string_view key, const Value& value);
     // Runs a bound write; `what` (called only on failure) names the change for the log.
     template <typename What>
@@ -296,7 +352,7 @@ struct Prefs::Impl {
 
 void Prefs::Impl::Open(const std::filesystem::path& wanted) {
     const std::string name = "Preference store " + Quoted(wanted);
-    const std::string inMemory = "; keeping preferences in memory for this session";
+    const std::string inMemory = "; progress is not saved this run (preferences are kept in memory)";
     if (wanted.empty()) {
         Log::Error("Preference store has no file path" + inMemory);
         return;
@@ -309,18 +365,28 @@ void Prefs::Impl::Open(const std::filesystem::path& wanted) {
     }
 
     const bool existed = Exists(wanted);
+    // SQLite does not wait for every lock it meets while a store is being set up (switching the
+    // journal mode, say), so a start beside other processes tries again for a while.
     auto error = OpenStore(wanted, store);
+    for (int attempt = 1; error && error->busy && attempt * kRetryPauseMs < kBusyTimeoutMs; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+        error = OpenStore(wanted, store);
+    }
     if (!error) {
         path = wanted;
         Log::Info(name + " opened (" + std::to_string(store.values.size()) + " values)");
         return;
     }
     if (!existed) {
-        Log::Error(name + " cannot be created (" + error->reason + ")" + inMemory);
+        std::string why = Diagnose(wanted);
+        Log::Error(name + " cannot be created (" + error->reason + (why.empty() ? "" : ": " + why) + ")" +
+                   inMemory);
         return;
     }
     if (!error->fileAtFault) {
-        Log::Error(name + " cannot be opened (" + error->reason + ")" + inMemory);
+        std::string why = Diagnose(wanted);
+        Log::Error(name + " cannot be opened (" + error->reason + (why.empty() ? "" : ": " + why) + ")" +
+                   inMemory);
         return;
     }
 
@@ -343,8 +409,42 @@ void Prefs::Impl::Open(const std::filesystem::path& wanted) {
                " and started empty");
 }
 
+void Prefs::Impl::BeginWrite() {
+    if (!store.db) return;
+    World* world = World::CurrentOrNull();
+    bool inFrame = frameWorld != 0 && world && world->Serial() == frameWorld && world->InFrame();
+    if (!inFrame) {
+        Commit();
+        return;
+    }
+    if (inTransaction) return;
+    // IMMEDIATE takes the write lock now, so the frame's commit cannot fail for a lock.
+    if (sqlite3_exec(store.db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        inTransaction = true;
+    } else if (!writeFailing) {
+        // The write goes on by itself; it is still saved, only not together with the frame's others.
+        Log::Warning("Preference store " + Quoted(path) + " cannot gather this frame's changes (" +
+                     sqlite3_errmsg(store.db.get()) + "); saving each at once");
+    }
+}
+
+void Prefs::Impl::Commit() {
+    if (!inTransaction) return;
+    inTransaction = false;
+    sqlite3* db = store.db.get();
+    if (sqlite3_get_autocommit(db)) return; // a failed write ended it already (and was logged)
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    if (!writeFailing) {
+        Log::Error("Preference store " + Quoted(path) + " could not save this frame's changes (" +
+                   sqlite3_errmsg(db) + "); changes last until the game closes");
+    }
+    writeFailing = true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 template <typename What>
 void Prefs::Impl::Step(sqlite3_stmt* statement, What what) {
+    BeginWrite();
     int rc = sqlite3_step(statement);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -374,12 +474,30 @@ void Prefs::Impl::Write(std::string_view key, const Value& value) {
         BindText(s, 2, "string");
         BindText(s, 3, std::get<std::string>(value));
     }
-    Step(s, [key] { return "'" + std::string(key) + "'"; });
+    Step(s, [key] { return InQuotes(key); });
 }
 
-Prefs::Prefs() : impl_(std::make_unique<Impl>()) {}
+Prefs::Prefs() : impl_(std::make_shared<Impl>()) {}
 
-Prefs::Prefs(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) { impl_->Open(path); }
+Prefs::Prefs(const std::filesystem::path& path) : impl_(std::make_shared<Impl>()) { impl_->Open(path); }
+
+void Prefs::CommitWithFrames(World& world) {
+    impl_->Commit();
+    impl_->frameWorld = world.Serial();
+    // The callback outlives neither the store (weak) nor its use: it drops itself once the store
+    // is gone.
+    std::weak_ptr<Impl> weak = impl_;
+    auto id = std::make_shared<World::FrameEndId>(0);
+    World* owner = &world;
+    *id = world.AddFrameEndCallback([weak, id, owner] {
+        if (auto impl = weak.lock())
+            impl->Commit();
+        else
+            owner->RemoveFrameEndCallback(*id);
+    });
+}
+
+void Prefs::Flush() { impl_->Commit(); }
 
 Prefs::~Prefs() = default;
 

@@ -2,13 +2,17 @@
 // The game's key-value preference store: 32-bit ints, 32-bit floats and strings by key, kept in one
 // database file.
 //
-// Reads are served from memory (the whole store is loaded when it opens). Every Set/Delete is written
-// and flushed to disk before it returns, so a value survives the process being killed right after;
-// that flush takes from a fraction of a millisecond to several, so don't write every frame.
+// Reads are served from memory (the whole store is loaded when it opens). Once the store is hooked to
+// a world (CommitWithFrames), the writes made while one of its frames runs are committed together, in
+// one transaction, at the end of that frame: a crash keeps all of a frame's writes or none of them,
+// and they are on disk once the frame ends. A write outside a frame (tools, tests, shutdown) is
+// flushed to disk before it returns. The store commits what is pending when it closes. A commit
+// costs a disk flush (a fraction of a millisecond to several).
 //
-// A file that can't be read is moved aside (never deleted) and the store starts empty; if no file can
-// be used at all the store lives in memory for the session. Either way one error line is logged and
-// nothing is thrown to the game.
+// A file that SQLite finds damaged or not a preference store is moved aside (never deleted) and the
+// store starts empty. A file that cannot be opened for any other reason (permission, a folder, a
+// read-only place) is left alone and the store lives in memory for the session. Either way one error
+// line names the file and the cause, and nothing is thrown to the game.
 //
 // Thread rule: a store, and Current(), are used from the main thread only.
 
@@ -18,6 +22,8 @@
 #include <string_view>
 
 namespace engine {
+
+class World;
 
 class Prefs {
 public:
@@ -52,6 +58,13 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    /// From now on, writes made while a frame of `world` runs commit together at the end of that
+    /// frame. One call, made when the game's world and store are set up; a later call moves the
+    /// store to another world.
+    void CommitWithFrames(World& world);
+    /// Commits the writes gathered so far in this frame at once.
+    void Flush();
+
     /// Whether writes reach a file (false for an in-memory store, or when no file could be used).
     bool IsPersistent() const;
     /// The file written to; empty when not persistent.
@@ -59,7 +72,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_; // shared with the frame-end callback (weakly)
 };
 
 } // namespace engine

@@ -5,13 +5,6 @@
 
 namespace engine {
 
-const RainEffect* RainEffect::Find(const World& world) {
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (auto* rain : g->GetComponents<RainEffect>())
-            if (rain->IsEnabled()) return rain;
-    }
-    return nullptr;
-}
+const RainEffect* RainEffect::Find(const World& world) { return world.FirstEnabled<RainEffect>(); }
 
 } // namespace engine

@@ -22,12 +22,7 @@ void RenderSettings::UpdateEnvironment() { ++Current().refreshCount_; }
 std::uint64_t RenderSettings::EnvironmentRefreshCount() { return Current().refreshCount_; }
 
 DirectionalLight* DirectionalLight::Find(const World& world) {
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (auto* light : g->GetComponents<DirectionalLight>())
-            if (light->IsEnabled()) return light;
-    }
-    return nullptr;
+    return world.FirstEnabled<DirectionalLight>();
 }
 
 } // namespace engine

@@ -9,11 +9,9 @@ namespace engine {
 
 Camera* FindActiveCamera(const World& world) {
     Camera* best = nullptr;
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (Camera* c : g->GetComponents<Camera>())
-            if (c->IsEnabled() && (!best || c->depth > best->depth)) best = c;
-    }
+    for (Camera* c : world.EnabledBehaviours<Camera>())
+        if (!best || c->depth > best->depth || (c->depth == best->depth && World::CreatedBefore(*c, *best)))
+            best = c;
     return best;
 }
 

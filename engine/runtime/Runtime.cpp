@@ -134,6 +134,8 @@ bool Runtime::OpenGame(std::string& error) {
     Director::Install(*world_);
     Animator::Install(*world_);
     Physics::Install(*world_);
+    // A frame's writes commit together when the frame ends.
+    Prefs::Current().CommitWithFrames(*world_);
     return true;
 }
 

@@ -130,13 +130,15 @@ void Director::Advance(double deltaTime) {
 }
 
 void Director::Install(World& world) {
+    world.EnabledBehaviours<Director>(); // the world keeps the list from here on
     world.AddSystem(SystemPhase::AfterTasks, [&world] {
         double dt = world.GetTime().deltaTime;
-        for (GameObject* g : world.Objects()) {
-            if (!g->ActiveInHierarchy()) continue;
-            for (Director* d : g->GetComponents<Director>())
-                if (d->IsEnabled() && !d->IsDestroyPending()) d->Advance(dt);
-        }
+        // A snapshot in creation order: a director's events may switch others on or off.
+        std::vector<Director*> directors = world.EnabledBehaviours<Director>();
+        std::stable_sort(directors.begin(), directors.end(),
+                         [](const Director* a, const Director* b) { return World::CreatedBefore(*a, *b); });
+        for (Director* d : directors)
+            if (d->IsActiveAndEnabled() && !d->IsDestroyPending()) d->Advance(dt);
     });
 }
 

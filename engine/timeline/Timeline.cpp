@@ -120,7 +120,7 @@ struct Codec<std::shared_ptr<TimelineTrack>> {
             const TypeInfo* track = TypeRegistry::Instance().Find(typeid(owner));
             const TypeInfo* kind = TypeRegistry::Instance().Find(typeid(clip));
             ctx.Push("clips");
-            ctx.Push("[" + std::to_string(i) + "]");
+            ctx.PushIndex(i);
             ctx.Fail("a " + (track ? track->Name() : std::string("track")) + " does not take " +
                      (kind ? kind->Name() : std::string("this kind of")) + " clips");
             ctx.Pop();
@@ -152,7 +152,7 @@ bool ReadBounded(const Value& v, std::vector<E>& out, std::size_t max, ReadConte
     }
     std::vector<E> items(v.AsArray().size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        ctx.Push("[" + std::to_string(i) + "]");
+        ctx.PushIndex(i);
         bool ok = Codec<E>::Read(v.AsArray()[i], items[i], ctx);
         ctx.Pop();
         if (!ok) return false;

@@ -189,35 +189,29 @@ void DrawInputField(ImDrawList* dl, ImFont* font, const InputField& f, const Rec
     dl->PopClipRect();
 }
 
-void DrawWorldTexts(ImDrawList* dl, ImFont* font, World& world, const Vec2& size) {
-    Camera* camera = FindActiveCamera(world);
+void DrawWorldTexts(ImDrawList* dl, ImFont* font, World& world, Camera* camera, const Vec2& size) {
     if (!camera) return;
     Mat4 vp = ProjectionMatrix(camera->fieldOfView, size.x / size.y, camera->nearClip, camera->farClip) *
               ViewMatrix(camera->GetTransform());
     float focal =
         size.y / (2 * std::tan(glm::radians(camera->fieldOfView) * 0.5f)); // pixels per metre at 1 m
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (WorldText* t : g->GetComponents<WorldText>()) {
-            if (!t->IsEnabled() || t->text.empty()) continue;
-            auto p = WorldToScreen(vp, g->GetTransform().Position(), size);
-            if (!p || p->depth < camera->nearClip || p->depth > camera->farClip) continue;
-            float px = t->size * focal / p->depth;
-            if (px < 6 || px > size.y) continue;
-            std::string text = StripRichText(t->text);
-            ImVec2 extent = font->CalcTextSizeA(px, 1e9f, 0, text.c_str());
-            ImVec2 at(p->pixel.x - extent.x / 2, p->pixel.y - extent.y / 2);
-            dl->AddText(font, px, ImVec2(at.x + px / 16, at.y + px / 16), IM_COL32(0, 0, 0, 160),
-                        text.c_str());
-            dl->AddText(font, px, at, ToU32(t->color), text.c_str());
-        }
+    for (WorldText* t : world.EnabledBehaviours<WorldText>()) {
+        if (t->text.empty()) continue;
+        auto p = WorldToScreen(vp, t->GetTransform().Position(), size);
+        if (!p || p->depth < camera->nearClip || p->depth > camera->farClip) continue;
+        float px = t->size * focal / p->depth;
+        if (px < 6 || px > size.y) continue;
+        std::string text = StripRichText(t->text);
+        ImVec2 extent = font->CalcTextSizeA(px, 1e9f, 0, text.c_str());
+        ImVec2 at(p->pixel.x - extent.x / 2, p->pixel.y - extent.y / 2);
+        dl->AddText(font, px, ImVec2(at.x + px / 16, at.y + px / 16), IM_COL32(0, 0, 0, 160), text.c_str());
+        dl->AddText(font, px, at, ToU32(t->color), text.c_str());
     }
 }
 
 // Markers: a pin in the marker's colour over the point, its label above, its distance below.
-void DrawMarkers(ImDrawList* dl, ImFont* font, World& world, const Vec2& size,
+void DrawMarkers(ImDrawList* dl, ImFont* font, Camera* camera, const Vec2& size,
                  const std::vector<WorldMarker>& markers, float scale) {
-    Camera* camera = FindActiveCamera(world);
     if (!camera || markers.empty()) return;
     Mat4 vp = ProjectionMatrix(camera->fieldOfView, size.x / size.y, camera->nearClip, camera->farClip) *
               ViewMatrix(camera->GetTransform());
@@ -261,8 +255,8 @@ Hud::~Hud() {
     ImGui::DestroyContext();
 }
 
-int Hud::Draw(World& world, const Vec2& size, const HudState& state, const FrameExtras& extras,
-              unsigned minimapTexture) {
+int Hud::Draw(World& world, Camera* camera, const Vec2& size, const HudState& state,
+              const FrameExtras& extras, unsigned minimapTexture) {
     const MinimapView* minimap = extras.minimap ? &*extras.minimap : nullptr;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(size.x, size.y);
@@ -273,8 +267,8 @@ int Hud::Draw(World& world, const Vec2& size, const HudState& state, const Frame
     float scale = UiScale(size);
 
     DrawRain(dl, world, size);
-    DrawWorldTexts(dl, font_, world, size);
-    DrawMarkers(dl, font_, world, size, extras.markers, scale);
+    DrawWorldTexts(dl, font_, world, camera, size);
+    DrawMarkers(dl, font_, camera, size, extras.markers, scale);
 
     std::vector<UiElement> elements = LayoutScreen(world, size);
     PointerTarget hover = FindPointerTarget(elements, state.pointer);

@@ -268,21 +268,16 @@ void SceneRenderer::Uniforms(const Mat4& viewProjection, const Mat4& model, cons
 void SceneRenderer::Collect(World& world, const Mat4& viewProjection, std::vector<Draw>& opaque,
                             std::vector<Draw>& clear) {
     Frustum frustum(viewProjection);
-    for (GameObject* g : world.Objects()) {
-        if (!g->ActiveInHierarchy()) continue;
-        for (const auto& c : g->Components()) {
-            auto* r = dynamic_cast<MeshRenderer*>(c.get());
-            if (!r || !r->IsEnabled()) continue;
-            Geometry& geo = GeometryFor(*r);
-            if (geo.count == 0) continue;
-            const Transform& t = g->GetTransform();
-            Mat4 model = ModelMatrix(t);
-            Vec3 scale = glm::abs(t.LossyScale());
-            float radius = geo.boundsRadius * std::max({scale.x, scale.y, scale.z});
-            if (!frustum.SeesSphere(Vec3(model * Vec4(geo.boundsCenter, 1)), radius)) continue;
-            Color color = r->DrawColor();
-            (color.a < 0.999f ? clear : opaque).push_back({&geo, model, color});
-        }
+    for (MeshRenderer* r : world.EnabledBehaviours<MeshRenderer>()) {
+        Geometry& geo = GeometryFor(*r);
+        if (geo.count == 0) continue;
+        const Transform& t = r->GetTransform();
+        Mat4 model = ModelMatrix(t);
+        Vec3 scale = glm::abs(t.LossyScale());
+        float radius = geo.boundsRadius * std::max({scale.x, scale.y, scale.z});
+        if (!frustum.SeesSphere(Vec3(model * Vec4(geo.boundsCenter, 1)), radius)) continue;
+        Color color = r->DrawColor();
+        (color.a < 0.999f ? clear : opaque).push_back({&geo, model, color});
     }
 }
 
@@ -508,14 +503,13 @@ Environment ReadEnvironment(World& world) {
 
 } // namespace
 
-void SceneRenderer::DrawWorld(World& world, const FrameExtras& extras, bool showZones, Target& target,
-                              DrawStats& stats) {
+void SceneRenderer::DrawWorld(World& world, Camera* camera, const FrameExtras& extras, bool showZones,
+                              Target& target, DrawStats& stats) {
     ++frame_;
     if (frame_ % 600 == 0) ForgetUnused();
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, target.width, target.height);
     Vec2 viewport{static_cast<float>(target.width), static_cast<float>(target.height)};
-    Camera* camera = FindActiveCamera(world);
     if (!camera) {
         glClearColor(0.08f, 0.08f, 0.1f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/View.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "engine/window/detail/Gl.h"
@@ -271,14 +272,15 @@ void Window::Draw(World& world, const FrameExtras& extras) {
         SDL_GL_GetDrawableSize(m.window, &w, &h);
         if (w > 0 && h > 0) m.frame.Resize(w, h);
     }
-    m.renderer->DrawWorld(world, extras, m.settings.showTriggerZones, m.frame, m.stats);
+    Camera* camera = FindActiveCamera(world); // once a frame: the 3D view and the HUD share it
+    m.renderer->DrawWorld(world, camera, extras, m.settings.showTriggerZones, m.frame, m.stats);
     unsigned minimap = 0;
     if (extras.minimap)
         minimap = m.renderer->DrawMinimap(world, *extras.minimap, extras.paths, m.settings.showTriggerZones);
     glBindFramebuffer(GL_FRAMEBUFFER, m.frame.framebuffer);
     glViewport(0, 0, m.frame.width, m.frame.height);
     m.hudState.time = SDL_GetTicks() / 1000.0;
-    m.stats.uiElements = m.hud->Draw(world, m.PixelSize(), m.hudState, extras, minimap);
+    m.stats.uiElements = m.hud->Draw(world, camera, m.PixelSize(), m.hudState, extras, minimap);
 }
 
 void Window::Present() {

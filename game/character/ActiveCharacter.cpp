@@ -5,14 +5,19 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/math/Random.h"
 #include "game/character/CharacterMover.h"
+#include "game/shared/Lists.h"
 
 namespace game {
 
 void ActiveCharacter::OnCreate() {
     auto* animator = GetGameObject().GetComponentInParent<engine::Animator>();
+    auto* builder = GetGameObject().GetComponentInParent<engine::RigBuilder>();
+    // Both are needed: a skin placed without them is refused before it changes either.
+    if (!animator || !builder)
+        throw engine::MissingReferenceError(GetGameObject().Path() + " has no " +
+                                            (animator ? "rig builder" : "animator") + " at or above it");
     animator->avatar = avatar;
     animator->Rebind();
-    auto* builder = GetGameObject().GetComponentInParent<engine::RigBuilder>();
     builder->layers.clear();
     builder->layers.push_back({handsRig, true});
     builder->Build();
@@ -34,7 +39,7 @@ void ActiveCharacter::DisableHandRig() {
 
 void CharacterEffects::PlayRandom() {
     int i = engine::Random::Range(0, static_cast<int>(FootClips.size()));
-    FootstepsAudio->clip = FootClips.at(static_cast<std::size_t>(i));
+    FootstepsAudio->clip = ElementOf(FootClips, i, "FootClips");
     FootstepsAudio->Play();
 }
 
@@ -43,7 +48,7 @@ void CharacterEffects::EnableRig(int x) {
         pose._rig->SetWeight(0);
         pose.inHandItem->SetActive(false);
     }
-    RigHandler& chosen = AllRigs.at(static_cast<std::size_t>(x));
+    RigHandler& chosen = ElementOf(AllRigs, x, "AllRigs");
     chosen._rig->SetWeight(1);
     chosen.inHandItem->SetActive(true);
     _characterMover->Sprint(false);

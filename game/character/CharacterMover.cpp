@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -13,6 +14,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/gameplay/GameManager.h"
+#include "game/shared/Lists.h"
 #include "game/shared/iInteraction.h"
 #include "packages/outline/Outline.h"
 
@@ -30,7 +32,14 @@ void SetOutline(engine::Transform& t, bool on) {
 
 void CharacterMover::OnStart() {
     int index = engine::Prefs::Current().GetInt("SelectedChar", 0);
-    PlayerSkins.at(static_cast<std::size_t>(index))->SetActive(true);
+    if (index < 0 || index >= static_cast<int>(PlayerSkins.size())) {
+        // A store from another build, or edited: the walker keeps a skin and stays playable.
+        engine::Log::Warning("Stored value 'SelectedChar' (" + std::to_string(index) +
+                             ") is not one of the " + std::to_string(PlayerSkins.size()) +
+                             " skins; using the default 0");
+        index = 0;
+    }
+    ElementOf(PlayerSkins, index, "PlayerSkins")->SetActive(true);
     Speed = WalkSpeed;
 }
 

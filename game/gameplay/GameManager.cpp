@@ -13,6 +13,7 @@
 #include "game/gameplay/CashManager.h"
 #include "game/services/AdManager.h"
 #include "game/services/Analytics.h"
+#include "game/shared/Lists.h"
 #include "packages/minimap/Minimap.h"
 
 namespace game {
@@ -41,8 +42,14 @@ void GameManager::OnStart() {
     cashText->text = text::F2(totalCash);
     gearText->text = text::F2(totalGear);
     currentLevel = prefs.GetInt("nLevel", 0);
+    if (currentLevel < 0) {
+        // A damaged or edited store: the game stays playable from the first level.
+        engine::Log::Warning("Stored value 'nLevel' (" + std::to_string(currentLevel) +
+                             ") is not a level; using the default 0");
+        currentLevel = 0;
+    }
     if (currentLevel >= static_cast<int>(Levels.size())) currentLevel = static_cast<int>(Levels.size()) - 1;
-    Levels.at(static_cast<std::size_t>(currentLevel))->SetActive(true);
+    ElementOf(Levels, currentLevel, "Levels")->SetActive(true);
     GarageTitle->text = prefs.GetString("GarageName", "FOR SALE");
     if (ads && Analytics::instance)
         Analytics::instance->ProgressionEvent("level_start", std::to_string(currentLevel));
@@ -85,7 +92,7 @@ void GameManager::ChangeDemo(int x) {
     if (currentDemo < 0) currentDemo = 0;
     for (auto& page : Demos)
         page->SetActive(false);
-    Demos.at(static_cast<std::size_t>(currentDemo))->SetActive(true);
+    ElementOf(Demos, currentDemo, "Demos")->SetActive(true);
 }
 
 void GameManager::SaveDemo() { Prefs::Current().SetInt("Demo", 1); }
@@ -158,7 +165,7 @@ void GameManager::SpawnAdeliverable() {
     packagingTime = 0;
     deliveryInfoBox->SetActive(false);
     int index = engine::Random::Range(0, static_cast<int>(spawnPoints.size()));
-    engine::Vec3 at = spawnPoints.at(static_cast<std::size_t>(index))->Position();
+    engine::Vec3 at = ElementOf(spawnPoints, index, "spawnPoints")->Position();
     engine::GameObject& template_ = *box;
     engine::World::Current().Clone(template_, at, template_.GetTransform().Rotation());
 }

@@ -148,6 +148,9 @@ public:
     void LoadBoxesInCar();
     /// Hands control to the car: body, engine, active player, UI, cameras, markers and minimap.
     void EnterVehicle(engine::Handle<engine::GameObject> car);
+    /// Throws, naming what is missing, unless `car` and this hub hold all that entering it needs;
+    /// changes nothing.
+    void CheckCanEnter(const engine::GameObject& car) const;
     /// Hands control back to the walker at the last car's exit point; the car stays ActivePlayer.
     void ExitVehicle();
     /// Toggles the lights of the car entered last; nothing before any entry.

@@ -59,12 +59,24 @@ void GameManager::IncreaseHandCapacity() {
 }
 
 void GameManager::LoadBoxesInCar() {
+    ActiveCharacter& skin = ShownSkin();
     boxInHandCount = 0;
-    ShownSkin().DisableHandRig();
+    skin.DisableHandRig();
+}
+
+void GameManager::CheckCanEnter(const engine::GameObject& car) const {
+    Require(car.GetComponent<engine::Rigidbody>(), car, "rigid body");
+    Require(car.GetComponent<packages::car_physics::CarController>(), car, "car controller");
+    MinimapCameraOf(car);
+    ShownSkin();
+    // Using each reference throws, naming its field, when it is not set.
+    (void)*HumanModel, (void)*VehicleCanvas, (void)*CarCamera, (void)*CharacterControls;
+    (void)*navsystem, (void)*MapRenderer, (void)*RouteManager;
 }
 
 void GameManager::EnterVehicle(engine::Handle<engine::GameObject> car) {
     engine::GameObject& object = *car;
+    CheckCanEnter(object); // nothing changes for a car that cannot be entered
     Require(object.GetComponent<engine::Rigidbody>(), object, "rigid body").SetKinematic(false);
     auto& controller =
         Require(object.GetComponent<packages::car_physics::CarController>(), object, "car controller");

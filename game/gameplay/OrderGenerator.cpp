@@ -6,6 +6,7 @@
 #include "engine/text/NumberText.h"
 #include "engine/ui/Widgets.h"
 #include "game/gameplay/GameManager.h"
+#include "game/shared/Lists.h"
 
 namespace game {
 
@@ -32,7 +33,7 @@ void OrderGenerator::GeneratedemoOrder() { MakeCard(demoOrder); }
 
 void OrderGenerator::GenerateRandomOrder() {
     int index = engine::Random::Range(0, static_cast<int>(orders.size()));
-    MakeCard(orders.at(static_cast<std::size_t>(index)));
+    MakeCard(ElementOf(orders, index, "orders"));
 }
 
 void OrderDetails::SetOrderDetails(engine::AssetRef<Order> orderData,

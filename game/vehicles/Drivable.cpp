@@ -36,9 +36,12 @@ engine::Task Drivable::wait() {
 
 void Drivable::Interact() {
     GameManager& hub = *GameManager::Instance;
+    // All that the entry needs is checked first: a car is entered whole or not at all.
+    auto& outline = Require<packages::outline::Outline>(GetGameObject(), "outline");
+    hub.CheckCanEnter(GetGameObject());
     hub.LoadBoxesInCar();
     hub.EnterVehicle(&GetGameObject());
-    Require<packages::outline::Outline>(GetGameObject(), "outline").SetEnabled(false);
+    outline.SetEnabled(false);
     engine::Prefs& prefs = engine::Prefs::Current();
     if (prefs.HasKey("CarStarted")) return;
     prefs.SetInt("CarStarted", 1);

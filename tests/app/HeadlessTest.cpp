@@ -165,3 +165,84 @@ TEST(Headless, BadArgumentsAndFilesExitWithTwoAndSayWhy) {
 }
 
 } // namespace
+
+namespace {
+
+struct HostileFile {
+    const char* name;
+    const char* flag; // which file the run is given: "--scene-file", "--input" or "--build-index"
+    std::string text; // the file's bytes
+    std::string mustMention;
+};
+
+std::string NestedObjects(int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += R"({"name": "N", "children": [)";
+    s += "{}";
+    for (int i = 0; i < depth; ++i)
+        s += "]}";
+    return R"({"objects": [)" + s + "]}";
+}
+
+TEST(Headless, HostileFilesAreRefusedWithExitTwoAndTheirPlace) {
+    testkit::TempDir dir;
+    std::filesystem::create_directories(dir.File("assets/data"));
+    std::ofstream(dir.File("assets/data/huge.json")) << R"({"class": "Order", "reward": 1e400})";
+    std::ofstream(dir.File("assets/scene.json")) << R"({"objects": []})";
+    const std::string deep(50000, '[');
+    const HostileFile cases[] = {
+        {"a number past the double's range", "--scene-file", R"({"objects": [{"position": [1e400, 0, 0]}]})",
+         "scene.json: not valid JSON at line 1, column 28: number overflow"},
+        {"a 400-digit whole number", "--scene-file",
+         R"({"objects": [{"layer": )" + std::string(400, '9') + "}]}", "number overflow"},
+        {"nesting 50,000 deep", "--scene-file", R"({"objects": )" + deep, "nested deeper than 256 levels"},
+        {"objects nested past the object tree's limit", "--scene-file", NestedObjects(101),
+         "objects nested deeper than 100 levels"},
+        {"a NUL byte followed by junk", "--scene-file", std::string("{\"objects\": []}\0junk", 20),
+         "a NUL byte"},
+        {"an id of 2^63", "--scene-file", R"({"objects": [{"id": 9223372036854775808}]})",
+         "\"id\" must be a whole number"},
+        {"a reference to id 2^64 - 1", "--scene-file",
+         R"({"objects": [{"id": 1, "components": [{"type": "Button", "onClick": [{"target": 18446744073709551615,
+             "component": "GameObject", "method": "SetActive", "arg": true}]}]}]})",
+         "a listener needs a target object id"},
+        {"a layer of 2^64 - 1", "--scene-file", R"({"objects": [{"layer": 18446744073709551615}]})",
+         "\"layer\" must be a whole number 0..31"},
+        {"an asset with a number past the range", "--scene-file",
+         R"({"objects": [{"components": [{"type": "OrderGenerator", "demoOrder": {"orderData": {"asset": "data/huge.json"}}}]}]})",
+         "huge.json: not valid JSON at line 1, column 30: number overflow"},
+        {"a script frame past the int range", "--input", R"({"events": [{"frame": 1e10, "click": "X"}]})",
+         "event 0"},
+        {"a script frame of 2^64 - 1", "--input",
+         R"({"events": [{"frame": 18446744073709551615, "click": "X"}]})", "event 0"},
+        {"a script with text after the document", "--input", R"({"events": []}])",
+         "script.json: not valid JSON"},
+        {"a build list with a NUL byte", "--build-index",
+         std::string("{\"scenes\": [\"scene.json\"]}\0x", 28),
+         "build.json: not valid JSON at line 1, column 27: a NUL byte"},
+        {"a build list nested too deep", "--build-index", R"({"scenes": )" + deep,
+         "nested deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--prefs", dir.File("p.db").string(), "--assets",
+                                         dir.File("assets").string()};
+        std::string flag = c.flag;
+        if (flag == "--scene-file") {
+            std::ofstream(dir.File("scene.json"), std::ios::binary | std::ios::trunc) << c.text;
+            args.insert(args.end(), {"--scene-file", dir.File("scene.json").string()});
+        } else if (flag == "--input") {
+            std::ofstream(dir.File("script.json"), std::ios::binary | std::ios::trunc) << c.text;
+            args.insert(args.end(), {"--scene-file", dir.File("assets/scene.json").string(), "--input",
+                                     dir.File("script.json").string()});
+        } else {
+            std::ofstream(dir.File("build.json"), std::ios::binary | std::ios::trunc) << c.text;
+            args.insert(args.end(), {"--build-index", "0", "--build-list", dir.File("build.json").string()});
+        }
+        RunResult r = Headless(args);
+        EXPECT_EQ(r.code, 2) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.mustMention), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Handle.h"
@@ -95,6 +96,8 @@ struct BodyState {
     bool inWorld = false;
     bool kinematic = false;                                 // as placed in the simulation
     bool awake = false;                                     // active when the step began
+    bool syncQueued = false;                                // on this sync's list of bodies to read
+    bool boundsQueued = false;                              // on the list of bounds to refresh
     int wheels = 0;                                         // enabled wheels on this body this step
     std::vector<std::unique_ptr<btCollisionShape>> retired; // shapes the old compound still uses
 };
@@ -197,6 +200,13 @@ private:
     void WriteBack(BodyState& b);
     void PlaceSensors(BodyState& b);
     void GatherTouching(std::vector<TouchPair>& out);
+    // The sync reads only what changed: transforms are watched while their collider or body is
+    // registered, and the world hands over the ones that moved (or changed layer).
+    void Watch(Transform& t, BodyState* body, ColliderState* collider, bool on);
+    void SyncStatic(ColliderState& s);
+    void QueueBodySync(BodyState& b, std::vector<BodyState*>& list);
+    void QueueBounds(BodyState& b);
+    void PlaceSensorsOf(BodyState& b);
     /// Still the same registration, active and enabled, not on its way out.
     static bool Live(const Handle<Collider>& h, std::uint32_t reg);
 
@@ -213,11 +223,18 @@ private:
     std::vector<ColliderState*> unhomed_;
     std::vector<BodyState*> dirtyBodies_;
     std::vector<TouchPair> touching_; // pairs of the last step
+    struct Watched {
+        BodyState* body = nullptr;
+        std::vector<ColliderState*> colliders;
+    };
+    std::unordered_map<const Transform*, Watched> watched_;
+    World* engineWorld_ = nullptr;        // the world of the registered components
+    std::vector<BodyState*> staleBounds_; // moved since the library last computed their bounds
+    std::uint64_t bodySerial_ = 1;        // counts bodies coming and going (wheels cache theirs)
     std::uint32_t nextReg_ = 1;
     float dt_ = 0.02f;
     bool layersChanged_ = false;
     std::array<std::uint32_t, 32> layerMatrix_;
-    bool boundsStale_ = false;
     bool syncing_ = false;
 };
 

@@ -13,6 +13,8 @@ struct ImFont;
 
 namespace engine {
 
+class Camera;
+
 class Button;
 class InputField;
 class World;
@@ -37,8 +39,9 @@ public:
     Hud& operator=(const Hud&) = delete;
 
     /// Draws into the bound framebuffer of `size` pixels; `minimapTexture` (0 = none) is shown in
-    /// `minimap`'s rect. Returns the number of UI elements drawn.
-    int Draw(World& world, const Vec2& size, const HudState& state, const FrameExtras& extras,
+    /// `minimap`'s rect; world texts and markers are placed as `camera` (may be null) sees them.
+    /// Returns the number of UI elements drawn.
+    int Draw(World& world, Camera* camera, const Vec2& size, const HudState& state, const FrameExtras& extras,
              unsigned minimapTexture);
 
 private:

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Camera;
+
 class World;
 class MeshRenderer;
 struct DrawStats;
@@ -38,8 +40,10 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    /// Draws the world through its active camera into `target` (bound on return).
-    void DrawWorld(World& world, const FrameExtras& extras, bool showZones, Target& target, DrawStats& stats);
+    /// Draws the world through `camera` (the active one; null: an empty picture) into `target`
+    /// (bound on return).
+    void DrawWorld(World& world, Camera* camera, const FrameExtras& extras, bool showZones, Target& target,
+                   DrawStats& stats);
     /// Draws the top-down minimap into its own texture and returns it.
     GLuint DrawMinimap(World& world, const MinimapView& view, const std::vector<PathLine>& paths,
                        bool showZones);

@@ -1,6 +1,8 @@
 // Queries and colliders: rays with layer masks and triggers, hit transforms, sphere overlaps,
 // bounds, the layer collision matrix.
 
+#include <functional>
+
 #include "tests/engine/physics/Fixture.h"
 #include "tests/testkit/Scenes.h"
 
@@ -154,6 +156,92 @@ TEST_F(QueryTest, QueriesSeeTransformsAsTheyAreNow) {
     EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 1})) << "an inactive collider is not there";
     wall.SetActive(true);
     EXPECT_TRUE(physics.Raycast({0, 0, 0}, {0, 0, 1}));
+}
+
+// The scene is read incrementally (only what changed since the last query or step): each case
+// changes a small scene after a first query has read it, and a ray along +z must see the change.
+TEST_F(QueryTest, QueriesSeeEveryKindOfChangeSinceTheLastQuery) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject& holder, GameObject& wall, GameObject& car)> change;
+        const char* expected; // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](World&, GameObject&, GameObject&, GameObject&) {}, "Wall", 4.5f},
+        {"a static collider moved",
+         [](World&, GameObject&, GameObject& wall, GameObject&) {
+             wall.GetTransform().SetPosition({0, 0, 8});
+         },
+         "Wall", 7.5f},
+        {"its parent moved twice with nothing read between",
+         [](World&, GameObject& holder, GameObject&, GameObject&) {
+             holder.GetTransform().SetPosition({0, 0, 10});
+             holder.GetTransform().SetPosition({0, 0, 2});
+         },
+         "Wall", 6.5f},
+        {"its parent moved it out of the way",
+         [](World&, GameObject& holder, GameObject&, GameObject&) {
+             holder.GetTransform().SetPosition({0, 50, 0});
+         },
+         "Car", 11},
+        {"a new collider in front",
+         [](World& w, GameObject&, GameObject&, GameObject&) {
+             auto& g = w.CreateObject("New");
+             g.GetTransform().SetPosition({0, 0, 2});
+             g.AddComponent<BoxCollider>().SetSize({4, 4, 1});
+         },
+         "New", 1.5f},
+        {"the wall destroyed",
+         [](World& w, GameObject&, GameObject& wall, GameObject&) { w.DestroyImmediate(wall); }, "Car", 11},
+        {"the wall disabled",
+         [](World&, GameObject&, GameObject& wall, GameObject&) {
+             wall.GetComponent<BoxCollider>()->SetEnabled(false);
+         },
+         "Car", 11},
+        {"the wall scaled thicker",
+         [](World&, GameObject&, GameObject& wall, GameObject&) {
+             wall.GetTransform().SetLocalScale({1, 1, 3});
+         },
+         "Wall", 3.5f},
+        {"the wall on a layer the ray skips",
+         [](World&, GameObject&, GameObject& wall, GameObject&) { wall.SetLayer(5); }, "Car", 11},
+        {"the wall reparented under the moved car",
+         [](World&, GameObject&, GameObject& wall, GameObject& car) {
+             wall.GetTransform().SetParent(&car.GetTransform());
+             car.GetTransform().SetPosition({0, 0, 20});
+         },
+         "Wall", 12.5f},
+        {"a body teleported in front",
+         [](World&, GameObject&, GameObject&, GameObject& car) {
+             car.GetTransform().SetPosition({0, 0, 3});
+         },
+         "Car", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        PhysicsWorld& p = Physics::Install(w);
+        // A 1 m wall whose front is at z = 4.5, under a holder; a body (a 2 m box) at z = 12.
+        auto& holder = w.CreateObject("Holder");
+        auto& wall = w.CreateObject("Wall", &holder.GetTransform());
+        wall.GetTransform().SetPosition({0, 0, 5});
+        wall.AddComponent<BoxCollider>().SetSize({4, 4, 1});
+        auto& car = w.CreateObject("Car");
+        car.GetTransform().SetPosition({0, 0, 12});
+        car.AddComponent<BoxCollider>().SetSize({2, 2, 2});
+        car.AddComponent<Rigidbody>().SetUseGravity(false);
+        ASSERT_TRUE(p.Raycast({0, 0, 0}, {0, 0, 1}, 100, Bit(0))); // everything read once
+        c.change(w, holder, wall, car);
+        auto hit = p.Raycast({0, 0, 0}, {0, 0, 1}, 100, Bit(0));
+        if (!c.expected) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->GetGameObject().name, c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+    }
 }
 
 TEST_F(QueryTest, ARayWithNoDirectionHitsNothing) {

@@ -8,6 +8,7 @@
 // = 4 T / 0.4 / 1040.
 
 #include <cmath>
+#include <functional>
 
 #include "tests/engine/physics/Fixture.h"
 #include "tests/testkit/Scenes.h"
@@ -216,6 +217,78 @@ TEST(WheelTest, AnAirborneWheelReportsAZeroNormal) {
     WheelHit hit;
     EXPECT_TRUE(f.wheels[0]->GetGroundHit(hit)) << "after the fall it touches the ground";
     EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+}
+
+// A parked car falls asleep; its wheels then cast nothing and keep the contact they had, until
+// the body wakes. The floor taken away under the sleeping car shows which of the two happened.
+TEST(WheelTest, ASleepingCarsWheelsKeepTheirContactUntilTheBodyWakes) {
+    struct Case {
+        const char* name;
+        std::function<void(Car&)> wake;
+    };
+    const Case cases[] = {
+        {"an impulse wakes it",
+         [](Car& f) {
+             f.body->AddForce({0, 0, 1}, ForceMode::Impulse);
+         }},
+        {"waking it by hand", [](Car& f) { f.body->WakeUp(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Car f;
+        f.Step(250); // settled, then two seconds at rest
+        ASSERT_TRUE(f.body->IsSleeping());
+        f.world.FindObject("Floor")->GetTransform().SetPosition({0, -20, 0});
+        f.Step(5);
+        EXPECT_TRUE(f.body->IsSleeping()) << "moving a static collider wakes nothing";
+        for (auto* w : f.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->GetGroundHit(hit)) << "the last contact is kept";
+            EXPECT_NEAR(hit.force, 2452.5f, 50);
+            EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
+            EXPECT_EQ(w->Rpm(), 0);
+        }
+        c.wake(f);
+        f.Step(1);
+        EXPECT_FALSE(f.body->IsSleeping());
+        for (auto* w : f.wheels) {
+            WheelHit hit;
+            EXPECT_FALSE(w->GetGroundHit(hit)) << "awake, the wheels look again and find no ground";
+            EXPECT_EQ(hit.normal, Vec3(0, 0, 0));
+        }
+    }
+}
+
+TEST(WheelTest, AWheelMovedUnderAnotherBodyBelongsToItFromTheNextStep) {
+    Car f;
+    f.Step(1);
+    auto& other = f.world.CreateObject("Other");
+    other.GetTransform().SetPosition({20, 10, 0});
+    other.GetTransform().SetEulerAngles({0, 0, 90}); // its up is world -x
+    other.AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    other.AddComponent<Rigidbody>().SetUseGravity(false);
+    f.Step(1);
+    WheelCollider& w = *f.wheels[0];
+    w.GetTransform().SetParent(&other.GetTransform(), false);
+    w.GetTransform().SetLocalPosition({0, 0, 0});
+    f.Step(1);
+    EXPECT_EQ(w.AttachedRigidbody(), other.GetComponent<Rigidbody>());
+    Vec3 pos;
+    Quat rot;
+    w.GetWorldPose(pos, rot);
+    // In the air, hanging the full travel (0.3 m) along the new body's down: world +x.
+    EXPECT_NEAR(pos.x, 20.3f, 1e-3f);
+    EXPECT_NEAR(pos.y, 10, 1e-3f);
+}
+
+TEST(WheelTest, AMotorTorqueOnASleepingCarWakesItAndDrives) {
+    Car f;
+    f.Step(250);
+    ASSERT_TRUE(f.body->IsSleeping());
+    f.Motor(200);
+    f.Step(50); // 1 s at 1.92 m/s²
+    EXPECT_FALSE(f.body->IsSleeping());
+    EXPECT_NEAR(f.body->Velocity().z, 4 * 200 / kRadius / kEffectiveMass, 0.15f);
 }
 
 } // namespace

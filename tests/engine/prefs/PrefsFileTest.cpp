@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <sqlite3.h>
 #include <string>
@@ -25,6 +26,14 @@ using engine::LogCapture;
 using engine::LogLevel;
 using engine::Prefs;
 namespace fs = std::filesystem;
+
+// Appended, not "'" + text: GCC 12 reports a false overlap there in optimised builds (-Wrestrict).
+std::string InQuotes(const fs::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -189,8 +198,8 @@ TEST(PrefsFile, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         }
         const auto errors = log.Texts(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u) << c.name;
-        EXPECT_TRUE(Contains(errors[0], "'" + path.string() + "'")) << c.name << ": " << errors[0];
-        EXPECT_TRUE(Contains(errors[0], "'" + moved.string() + "'")) << c.name << ": " << errors[0];
+        EXPECT_TRUE(Contains(errors[0], InQuotes(path))) << c.name << ": " << errors[0];
+        EXPECT_TRUE(Contains(errors[0], InQuotes(moved))) << c.name << ": " << errors[0];
         EXPECT_EQ(ReadBytes(moved), original) << c.name;
 
         log.Clear();
@@ -221,25 +230,117 @@ TEST(PrefsFile, MovingAsideTakesTheLogFilesAlongAndNeverOverwritesAnEarlierCopy)
     EXPECT_EQ(ReadBytes(WithSuffix(moved, "-wal")), std::string(64, 'w'));
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(Contains(errors[0], "'" + moved.string() + "'")) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], InQuotes(moved))) << errors[0];
     EXPECT_EQ(Prefs(path).GetInt("x"), 1);
 }
 
-TEST(PrefsFile, AFolderWhereTheFileShouldBeIsMovedAsideWithItsContents) {
-    testkit::TempDir dir;
-    const auto path = dir.File("prefs.db");
-    fs::create_directory(path);
-    WriteBytes(path / "inside.txt", "kept");
-
-    LogCapture log;
-    {
-        Prefs prefs(path);
-        EXPECT_TRUE(prefs.IsPersistent());
-        prefs.SetInt("x", 2);
+// Runs `check` (which returns what went wrong, or "") as a user without special rights: in this
+// process when it is one, else in a child process that gives up root. False when neither can be.
+bool RunWithoutRoot(const std::function<std::string()>& check, std::string& failure) {
+    if (geteuid() != 0) {
+        failure = check();
+        return true;
     }
-    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
-    EXPECT_EQ(ReadBytes(WithSuffix(path, ".corrupt-1") / "inside.txt"), "kept");
-    EXPECT_EQ(Prefs(path).GetInt("x"), 2);
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        constexpr uid_t kNobody = 65534;
+        std::string result = setgid(kNobody) == 0 && setuid(kNobody) == 0 ? check() : "cannot drop root";
+        if (write(fds[1], result.data(), result.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (result == "cannot drop root") return false;
+    failure = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "the check's process failed";
+    return true;
+}
+
+TEST(PrefsFile, APathTheStoreCannotUseIsLeftAloneAndTheGameRunsInMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& store)> make;
+        std::function<void(const fs::path& store)> undo; // gives the rights back, for the last check
+        const char* cause;
+        bool needsPermissions; // root is let through anyway
+    };
+    auto makeStore = [](const fs::path& p) { Prefs(p).SetInt("kept", 7); };
+    const Case cases[] = {
+        {"a folder given as the path",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             WriteBytes(p / "inside.txt", "kept");
+         },
+         [](const fs::path&) {}, "a folder, not a file", false},
+        {"a store the player may neither read nor write",
+         [&](const fs::path& p) {
+             makeStore(p);
+             fs::permissions(p, fs::perms::none);
+         },
+         [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+         "Permission denied", true},
+        {"a store that may only be read",
+         [&](const fs::path& p) {
+             makeStore(p);
+             fs::permissions(p, fs::perms::owner_read);
+         },
+         [](const fs::path& p) { fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write); },
+         "read-only", true},
+        {"a store in a read-only folder",
+         [&](const fs::path& p) {
+             makeStore(p);
+             fs::permissions(p.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         [](const fs::path& p) { fs::permissions(p.parent_path(), fs::perms::owner_all); }, "its folder",
+         true},
+    };
+    for (const auto& c : cases) {
+        testkit::TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all); // a process without root must get in
+        auto check = [&]() -> std::string {
+            const auto folder = dir.Path() / "data";
+            fs::create_directory(folder);
+            const auto path = folder / "prefs.db";
+            c.make(path);
+            LogCapture log;
+            {
+                Prefs prefs(path);
+                if (prefs.IsPersistent()) return "the store says it saves";
+                prefs.SetInt("level", 3);
+                if (prefs.GetInt("level") != 3) return "the value does not hold in memory";
+            }
+            c.undo(path);
+            const auto errors = log.Texts(LogLevel::Error);
+            if (errors.size() != 1) return "expected one error, got " + std::to_string(errors.size());
+            for (const std::string& part : {"'" + path.string() + "'", std::string(c.cause),
+                                            std::string("progress is not saved this run")})
+                if (!Contains(errors[0], part)) return "'" + part + "' missing in: " + errors[0];
+            if (fs::exists(WithSuffix(path, ".corrupt-1"))) return "the path was moved aside";
+            if (fs::is_directory(path))
+                return ReadBytes(path / "inside.txt") == "kept" ? "" : "the folder changed";
+            if (Prefs(path).GetInt("kept") != 7) return "the store's own value is gone";
+            return "";
+        };
+        std::string failure;
+        if (c.needsPermissions && geteuid() == 0) {
+            if (!RunWithoutRoot(check, failure)) {
+                std::cout << "skipped (running as root and cannot give it up): " << c.name << "\n";
+                continue;
+            }
+        } else {
+            failure = check();
+        }
+        EXPECT_EQ(failure, "") << c.name;
+    }
 }
 
 TEST(PrefsFile, WithNoUsableFolderTheStoreFallsBackToMemory) {
@@ -255,7 +356,7 @@ TEST(PrefsFile, WithNoUsableFolderTheStoreFallsBackToMemory) {
     EXPECT_EQ(prefs.GetString("name"), "courier");
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(Contains(errors[0], "'" + path.string() + "'")) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], InQuotes(path))) << errors[0];
     EXPECT_EQ(ReadBytes(dir.File("file")), "a file, not a folder");
 }
 
@@ -273,7 +374,7 @@ TEST(PrefsFile, AFailingWriteIsLoggedOnceAndTheValueHoldsInMemory) {
     EXPECT_EQ(prefs.GetFloat("volume"), 0.5f);
     const auto errors = log.Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(Contains(errors[0], "'" + path.string() + "'")) << errors[0];
+    EXPECT_TRUE(Contains(errors[0], InQuotes(path))) << errors[0];
     EXPECT_TRUE(Contains(errors[0], "'level'")) << errors[0];
 }
 

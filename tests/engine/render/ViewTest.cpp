@@ -29,6 +29,9 @@ TEST(View, TheActiveCameraIsTheEnabledOneWithTheHighestDepth) {
     EXPECT_EQ(engine::FindActiveCamera(world), &car);
     car.GetGameObject().SetActive(false);
     EXPECT_EQ(engine::FindActiveCamera(world), &walker);
+    walker.SetEnabled(false);
+    walker.SetEnabled(true);
+    EXPECT_EQ(engine::FindActiveCamera(world), &walker) << "enabled again, still the first made of equals";
     (void)tie;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -118,6 +119,31 @@ TEST_F(Walker, TheSelectedSkinIsSwitchedOnAndTheWalkSpeedSet) {
     EXPECT_TRUE(world.FindObject("Walker/Skin0")->ActiveSelf());
     EXPECT_FLOAT_EQ(mover->Speed, 2);
     EXPECT_FALSE(mover->inSprint);
+}
+
+TEST_F(Walker, AStoredSkinPastTheSkinsFallsBackToTheFirstWithOneWarning) {
+    struct Case {
+        const char* name;
+        int stored;
+    };
+    const Case cases[] = {
+        {"the index just past the one skin", 1}, {"a far index", 7}, {"a negative index", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prefs::Current().SetInt("SelectedChar", c.stored);
+        LogCapture log;
+        GameObject& copy = world.Clone(*world.FindObject("Walker"));
+        Frames(1);
+        auto* moved = copy.GetComponent<CharacterMover>();
+        EXPECT_TRUE(copy.GetTransform().Find("Skin0")->GetGameObject().ActiveSelf());
+        EXPECT_FLOAT_EQ(moved->Speed, 2) << "the walker is playable";
+        const auto warnings = log.Texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("'SelectedChar' (" + std::to_string(c.stored) + ")"), std::string::npos)
+            << warnings[0];
+        EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+        world.DestroyImmediate(copy);
+    }
 }
 
 TEST_F(Walker, WithoutInputOnlyGravityMovesTheCharacter) {

@@ -1,5 +1,8 @@
 // The game hub: start-up, levels, hints, tutorial pages, cash and gear.
 
+#include <functional>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -47,8 +50,10 @@ TEST_F(Hub, TheStoredValuesAreLoadedAndTheStoredLevelIsClampedToTheLast) {
     };
     const Case cases[] = {{"a stored level in range is used", 2, 5, 2},
                           {"level 7 of five levels gives level 4", 7, 5, 4},
-                          {"exactly the count gives the last", 5, 5, 4}};
+                          {"exactly the count gives the last", 5, 5, 4},
+                          {"a negative stored level gives level 0 with a warning", -3, 5, 0}};
     for (const auto& c : cases) {
+        LogCapture log;
         Prefs::SetCurrent(nullptr);
         prefs().SetInt("nLevel", c.stored);
         prefs().SetFloat("Cash", 60);
@@ -65,6 +70,60 @@ TEST_F(Hub, TheStoredValuesAreLoadedAndTheStoredLevelIsClampedToTheLast) {
         EXPECT_EQ(s.gearText->text, "3.25") << c.name;
         EXPECT_EQ(s.hub->boxInHandCapacity, 3) << c.name;
         EXPECT_EQ(s.garageTitle->text, "Speedy") << c.name;
+        const auto warnings = log.Texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), c.stored < 0 ? 1u : 0u) << c.name;
+        if (c.stored < 0) {
+            EXPECT_NE(warnings[0].find("'nLevel' (-3)"), std::string::npos) << c.name << ": " << warnings[0];
+        }
+    }
+}
+
+TEST_F(Hub, AnEmptyListReadByIndexSaysWhichListIsEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(hubtest::Options&)> shape;
+        std::function<void(HubScene&)> act; // null: the start itself reads the list
+        std::string mustMention;
+    };
+    const Case cases[] = {
+        {"a hub without levels", [](hubtest::Options& o) { o.levels = 0; }, nullptr,
+         "the list 'Levels' is empty"},
+        {"tutorial pages without pages", [](hubtest::Options& o) { o.demos = 0; },
+         [](HubScene& s) { s.hub->ChangeDemo(1); }, "the list 'Demos' is empty"},
+        {"a box with no spawn point", [](hubtest::Options&) {},
+         [](HubScene& s) {
+             s.hub->spawnPoints.clear();
+             s.hub->SpawnAdeliverable();
+         },
+         "the list 'spawnPoints' is empty"},
+        {"a random order with no orders", [](hubtest::Options&) {},
+         [](HubScene& s) {
+             s.orders->orders.clear();
+             s.orders->GenerateRandomOrder();
+         },
+         "the list 'orders' is empty"},
+    };
+    for (const auto& c : cases) {
+        Prefs::SetCurrent(nullptr);
+        LogCapture log;
+        World w;
+        hubtest::Options o;
+        c.shape(o);
+        HubScene s(w, o);
+        std::string message;
+        if (c.act) {
+            try {
+                c.act(s);
+            } catch (const std::out_of_range& e) {
+                message = e.what();
+            }
+        } else {
+            const auto errors = log.Texts(LogLevel::Error);
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            message = errors[0];
+            EXPECT_NE(message.find("GameManager on 'Hub"), std::string::npos) << c.name << ": " << message;
+        }
+        EXPECT_NE(message.find(c.mustMention), std::string::npos) << c.name << ": " << message;
     }
 }
 

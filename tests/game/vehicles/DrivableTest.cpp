@@ -1,6 +1,9 @@
 // The road car as a usable object: its first activation, entering with and without the
 // first-drive tutorial, parking, and a drive by the input facade into a delivery zone.
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
@@ -148,6 +151,44 @@ TEST(Drivable, DrivenByTheStickOntoAZone30MetresAheadTheGaugeFillsAndTheDelivery
     EXPECT_EQ(s.Fired(*s.zone), 1);
     EXPECT_FALSE(s.zone->ActiveSelf());
     EXPECT_FALSE(s.parkingIcon->ActiveSelf());
+}
+
+TEST(Drivable, ACarMissingWhatEnteringNeedsIsNotEnteredAtAll) {
+    struct Case {
+        const char* name;
+        std::function<void(CarScene&)> breakIt;
+        std::string mustMention;
+    };
+    const Case cases[] = {
+        {"a car without an outline", [](CarScene& s) { s.world.Destroy(*s.outline); }, "has no outline"},
+        {"a car without its controller", [](CarScene& s) { s.world.Destroy(*s.car.controller); },
+         "has no car controller"},
+        {"a car without a minimap camera", [](CarScene& s) { s.world.Destroy(*s.carMapCamera); },
+         "has no minimap camera"},
+        {"a hub whose vehicle canvas is gone", [](CarScene& s) { s.world.Destroy(*s.vehicleCanvas); },
+         "reference to a destroyed object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CarScene s;
+        s.hub->HoldBoxInHand(&s.MakeBox());
+        engine::Handle<packages::car_physics::CarController> controller(s.car.controller);
+        c.breakIt(s);
+        s.Frames(1); // destruction happens at the end of the frame
+        engine::Transform* playerBefore = s.hub->ActivePlayer.Get();
+        try {
+            s.drivable->Interact();
+            ADD_FAILURE() << "the car was entered";
+        } catch (const MissingReferenceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mustMention), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(s.hub->boxInHandCount, 1) << "the hands were emptied";
+        EXPECT_EQ(s.hub->ActivePlayer.Get(), playerBefore) << "control was switched";
+        EXPECT_TRUE(s.walker->ActiveSelf());
+        EXPECT_FALSE(controller && controller->IsEngineRunning());
+        EXPECT_FALSE(Prefs::Current().HasKey("CarStarted"));
+        EXPECT_EQ(s.Said(kHint), 0);
+    }
 }
 
 } // namespace

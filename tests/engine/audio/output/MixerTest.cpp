@@ -11,8 +11,10 @@ using engine::SoundData;
 
 std::shared_ptr<const SoundData> Constant(float left, float right, int frames) {
     auto s = std::make_shared<SoundData>();
-    for (int i = 0; i < frames; ++i)
-        s->samples.insert(s->samples.end(), {left, right});
+    for (int i = 0; i < frames; ++i) { // two pushes: GCC 12 -O3 misreads an insert of {left, right}
+        s->samples.push_back(left);
+        s->samples.push_back(right);
+    }
     return s;
 }
 
