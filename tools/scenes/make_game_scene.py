@@ -12,58 +12,22 @@ import subprocess
 import sys
 import tempfile
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from scenekit import ROOT, Scene, call, comp, ref
 
 USABLE = 8   # layer the look ray sees
 WALKER = 9   # the walker's own layer (the ray ignores it)
 
-next_id = [100]
-objects = []
+scene_ = Scene(first_id=100)
+objects = scene_.objects
+obj = scene_.obj
+ui = scene_.ui
+label = scene_.label
+button = scene_.button
 
 
 def new_id():
-    next_id[0] += 1
-    return next_id[0]
-
-
-def ref(obj, component=None):
-    r = {"ref": obj["id"]}
-    if component:
-        r["component"] = component
-    return r
-
-
-def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, active=True, tag=None, layer=None,
-        parent=None, keep=False):
-    o = {"id": new_id(), "name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if keep:
-        o["keepAcrossLoads"] = True
-    if pos is not None:
-        o["position"] = pos
-    if rot is not None:
-        o["rotation"] = rot
-    if scale is not None:
-        o["scale"] = scale
-    o["components"] = comps or []
-    o["children"] = children or []
-    if parent is None:
-        objects.append(o)
-    else:
-        parent["children"].append(o)
-    return o
-
-
-def comp(o, type_, **fields):
-    c = {"type": type_}
-    c.update(fields)
-    o["components"].append(c)
-    return c
+    scene_.next_id += 1
+    return scene_.next_id
 
 
 def mesh(o, shape, size, color, center=None):
@@ -71,44 +35,6 @@ def mesh(o, shape, size, color, center=None):
     if center:
         fields["center"] = center
     comp(o, "MeshRenderer", **fields)
-
-
-def call(target, component, method, arg=None):
-    l = {"target": target["id"], "component": component, "method": method}
-    if arg is not None:
-        l["arg"] = arg
-    return l
-
-
-def ui(name, parent, anchor, pos, size, pivot=None, active=True, anchor_max=None):
-    o = obj(name, parent=parent, active=active)
-    layout = {"anchorMin": anchor, "anchorMax": anchor_max or anchor, "position": pos, "size": size}
-    if pivot:
-        layout["pivot"] = pivot
-    comp(o, "RectLayout", **layout)
-    return o
-
-
-def label(name, parent, anchor, pos, size, text="", font=0, color=None, pivot=None, active=True):
-    o = ui(name, parent, anchor, pos, size, pivot, active)
-    fields = {"text": text}
-    if font:
-        fields["fontSize"] = font
-    if color:
-        fields["color"] = color
-    comp(o, "Label", **fields)
-    return o
-
-
-def button(name, parent, anchor, pos, size, text, listeners=None, color=None, pivot=None, active=True):
-    """A button object: RectLayout, Image, Button (components[2]) and a caption."""
-    o = ui(name, parent, anchor, pos, size, pivot, active)
-    comp(o, "Image", color=color or [0.15, 0.45, 0.85, 0.9])
-    comp(o, "Button", onClick=listeners or [])
-    cap = obj("Caption", parent=o)
-    comp(cap, "RectLayout", anchorMin=[0, 0], anchorMax=[1, 1], size=[0, 0])
-    comp(cap, "Label", text=text, alignment="Center")
-    return o
 
 
 # ---------------------------------------------------------------- the story after the first delivery
