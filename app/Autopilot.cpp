@@ -137,6 +137,19 @@ bool Autopilot::WalkAndUse(engine::GameObject* target) {
     return false;
 }
 
+void Autopilot::FrontEnd() {
+    if (pressedPlay_) return;
+    engine::GameObject* slot = world_.FindObject("Canvas/CharacterSelect/Slot0");
+    engine::GameObject* play = world_.FindObject("Canvas/Play");
+    if (!slot || !play || !slot->ActiveInHierarchy() || !play->ActiveInHierarchy()) return;
+    auto* pick = slot->GetComponent<engine::Button>();
+    auto* press = play->GetComponent<engine::Button>();
+    if (!pick || !press) return;
+    Click(world_, *pick);
+    Click(world_, *press);
+    pressedPlay_ = true;
+}
+
 bool Autopilot::BeforeFrame() {
     if (state_ == State::Done || state_ == State::GaveUp) return false;
     if (world_.GetTime().frameCount == 0) Enter(State::WalkToComputer);
@@ -149,7 +162,15 @@ bool Autopilot::BeforeFrame() {
         return false;
     }
     game::GameManager* hub = game::GameManager::Instance.Get();
-    if (!hub) return true; // the scene is still starting
+    if (!hub) {
+        FrontEnd(); // a loading screen or the menu; else the scene is still starting
+        return true;
+    }
+    if (pressedPlay_) {
+        // The game scene came after the menu: its stages start now.
+        pressedPlay_ = false;
+        Enter(State::WalkToComputer);
+    }
     switch (state_) {
     case State::WalkToComputer: {
         auto* pc = world_.FindObjectOfType<game::PC>();

@@ -53,8 +53,12 @@ private:
     /// One frame of the story: true once it has been played through.
     bool PlayStory();
 
+    /// Before the game scene: in the menu, picks the first character and presses PLAY once.
+    void FrontEnd();
+
     engine::World& world_;
     double timeLimit_;
+    bool pressedPlay_ = false;
     State state_ = State::WalkToComputer;
     double stateSince_ = 0;
     std::string message_;

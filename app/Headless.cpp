@@ -168,6 +168,8 @@ int RunHeadless(int argc, const char* const* argv, std::ostream& out, std::ostre
             double frameStart = world.GetTime().realTime;
             for (const ScriptEvent& e : script)
                 if (e.DueIn(f, frameStart, options.dt)) ApplyScriptEvent(world, e);
+            // Background scene reads finish between frames, so a run does not depend on the machine.
+            runtime->WaitForReads();
             runtime->Step(options.dt);
         }
         if (pilot && !pilot->Succeeded()) {

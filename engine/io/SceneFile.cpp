@@ -406,6 +406,14 @@ LoadResult SceneFile::Replace(World& world, const std::filesystem::path& file) {
     return LoadInto(world, root, file.string(), true);
 }
 
+std::optional<Value> SceneFile::Read(const std::filesystem::path& file, std::string& error) {
+    return json::ReadFile(file, error);
+}
+
+LoadResult SceneFile::ReplaceWith(World& world, const Value& root, const std::string& fileName) {
+    return LoadInto(world, std::optional<Value>(root), fileName, true);
+}
+
 Value SceneFile::Write(const std::vector<GameObject*>& roots) {
     SceneWriteContext ctx;
     for (const GameObject* r : roots)

@@ -53,6 +53,10 @@ public:
     /// Loads the file as the new scene: only if it loads cleanly is the old scene unloaded
     /// (objects kept across loads stay); then the new objects are created and enabled.
     static LoadResult Replace(World& world, const std::filesystem::path& file);
+    /// Reads and parses a scene file without touching any world (safe on a worker thread).
+    static std::optional<Value> Read(const std::filesystem::path& file, std::string& error);
+    /// As Replace, from a scene already read by Read; `fileName` is used in messages.
+    static LoadResult ReplaceWith(World& world, const Value& root, const std::string& fileName);
 
     /// The scene as a Value (objects, components and their serialized fields).
     static Value Write(const std::vector<GameObject*>& roots);

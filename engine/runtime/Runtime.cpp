@@ -1,5 +1,9 @@
 #include "engine/runtime/Runtime.h"
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -12,6 +16,22 @@
 #include "engine/timeline/Director.h"
 
 namespace engine {
+
+struct Runtime::PendingLoad {
+    std::shared_ptr<SceneLoad> handle;
+    std::filesystem::path file;
+    // Written by the worker before `read` is set, read by the main thread after it.
+    std::optional<Value> root;
+    std::string error;
+    std::atomic<bool> read{false};
+    // Progress is reported from the frame after the start, so that what a frame sees does not
+    // depend on how fast the worker was.
+    std::uint64_t startFrame = 0;
+    std::thread worker;
+    ~PendingLoad() {
+        if (worker.joinable()) worker.join();
+    }
+};
 
 namespace {
 
@@ -130,6 +150,7 @@ bool Runtime::OpenGame(std::string& error) {
         SceneLoad load = LoadScene(index);
         if (!load.error.empty()) Log::Error(load.error);
     });
+    world_->AddFrameEndCallback([this] { PollLoads(); });
     Input::Install(*world_);
     Director::Install(*world_);
     Animator::Install(*world_);
@@ -140,6 +161,7 @@ bool Runtime::OpenGame(std::string& error) {
 }
 
 Runtime::~Runtime() {
+    pending_.clear(); // joins the workers
     // The world goes first: its objects' destruction hooks may still write preferences.
     world_.reset();
     if (current_) {
@@ -176,6 +198,60 @@ SceneLoad Runtime::LoadScene(int buildIndex) {
     load.done = true;
     lastLoad_ = load;
     return load;
+}
+
+std::shared_ptr<SceneLoad> Runtime::LoadSceneAsync(int buildIndex) {
+    auto handle = std::make_shared<SceneLoad>();
+    handle->buildIndex = buildIndex;
+    std::filesystem::path file = BuildList::SceneFile(buildIndex);
+    if (file.empty()) {
+        handle->error = "build index " + std::to_string(buildIndex) + " has no scene";
+        handle->done = true;
+        return handle;
+    }
+    auto pending = std::make_unique<PendingLoad>();
+    pending->handle = handle;
+    pending->file = file;
+    pending->startFrame = world_->GetTime().frameCount;
+    PendingLoad* p = pending.get();
+    p->worker = std::thread([p] {
+        p->root = SceneFile::Read(p->file, p->error);
+        p->read.store(true, std::memory_order_release);
+    });
+    pending_.push_back(std::move(pending));
+    return handle;
+}
+
+void Runtime::WaitForReads() {
+    for (auto& p : pending_)
+        if (p->worker.joinable()) p->worker.join();
+}
+
+void Runtime::PollLoads() {
+    // In start order; an activation replaces the scene, so one per frame end is enough.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        PendingLoad& p = *pending_[i];
+        if (p.startFrame >= world_->GetTime().frameCount || !p.read.load(std::memory_order_acquire)) continue;
+        SceneLoad& load = *p.handle;
+        if (p.root) {
+            load.progress = 0.9f;
+            if (!load.allowActivation) continue;
+            LoadResult loaded = SceneFile::ReplaceWith(*world_, *p.root, p.file.string());
+            if (loaded) {
+                world_->SetActiveBuildIndex(load.buildIndex);
+                load.progress = 1;
+            } else {
+                load.error = loaded.error;
+            }
+        } else {
+            load.error = p.error;
+        }
+        if (!load.error.empty()) Log::Error(load.error);
+        load.done = true;
+        lastLoad_ = load;
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
 }
 
 } // namespace engine

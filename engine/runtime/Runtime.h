@@ -9,9 +9,9 @@
 // for it; they are set in Start and cleared in the destructor, nowhere else.
 //
 // Scene switching: `World::RequestSceneLoad(buildIndex)` during a frame is honoured at its end
-// (after deferred destruction, before the frame-end systems). The switch is synchronous today:
-// read, parse, build, then swap. `SceneLoad` already carries what a background load reports
-// (progress, held activation), so a loading screen can poll it the same way later.
+// (after deferred destruction, before the frame-end systems), synchronously. `LoadSceneAsync`
+// reads and parses on a worker thread instead; the objects are made on the main thread at the
+// end of a frame once the read is done and activation is allowed.
 //
 // Thread rule: a runtime is made, stepped and destroyed on the main thread.
 
@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -94,6 +95,14 @@ public:
     /// Replaces the active scene with the scene of a build index, now (between frames). The
     /// old scene stays when the new one cannot be loaded; the result says why.
     SceneLoad LoadScene(int buildIndex);
+    /// Starts loading the scene of a build index in the background and returns its handle (shared
+    /// with the runtime, which keeps it current at each frame end). Progress is 0 while the file
+    /// is read, 0.9 once it is parsed; the scene replaces the active one at the end of the first
+    /// frame where the read is done and `allowActivation` is true. A build index without a scene
+    /// is refused at once (error set, done, nothing started); a bad file ends with its error.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+    /// Waits until every background read has finished (tests, so that frames need no wall clock).
+    void WaitForReads();
     /// The last scene switch (requested or direct).
     const SceneLoad& LastLoad() const { return lastLoad_; }
 
@@ -102,11 +111,14 @@ private:
     bool Begin(const RuntimeSettings& settings, std::string& error);
     bool FindFirst(const FirstScene& first, std::filesystem::path& file, int& index, std::string& error);
     bool OpenGame(std::string& error);
+    void PollLoads();
+    struct PendingLoad;
 
     RuntimeSettings settings_;
     std::filesystem::path dataFolder_;
     std::unique_ptr<World> world_;
     SceneLoad lastLoad_;
+    std::vector<std::unique_ptr<PendingLoad>> pending_;
     bool current_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "game/frontend/GarageName.h"
 #include "game/frontend/MainMenuManager.h"
 #include "game/frontend/NetDateTime.h"
+#include "game/frontend/Splash.h"
 #include "game/frontend/StoreUpgrades.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void RegisterFrontendTypes() {
     RegisterCharacterSel();
     RegisterStoreUpgrades();
     RegisterGarageName();
+    RegisterSplash();
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,55 @@ TEST_F(MenuRun, TheFirstLaunchUnlocksTheFirstDayAndOneADayLaterTheSecond) {
     EXPECT_TRUE(Has(log, "[info] 1")) << log;
     EXPECT_EQ(StoredDay(), 2) << "an hour later nothing more";
     EXPECT_EQ(server.RequestCount(), 3) << "one request per launch";
+}
+
+} // namespace
+
+namespace {
+
+class LoadingRun : public MenuRun {
+protected:
+    /// The root objects after `frames` frames of a run started at build index 0.
+    std::vector<std::string> RootsAfter(int frames) {
+        server.SetClock(*engine::DateTime::FromParts(2024, 3, 9, 18, 5, 42));
+        testkit::RunResult r = testkit::RunMain(
+            app::RunHeadless, "delivery-headless",
+            {"--build-index", "0", "--assets", Source("assets"), "--frames", std::to_string(frames),
+             "--prefs", dir.File("prefs.db").string(), "--dump-state", dir.File("state.json").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string error;
+        auto state = engine::json::Parse(testkit::ReadFile(dir.File("state.json")), error);
+        std::vector<std::string> roots;
+        if (!state) return roots;
+        for (const auto& o : state->Find("objects")->AsArray()) {
+            const std::string& path = o.Find("path")->AsString();
+            if (path.find('/') == std::string::npos) roots.push_back(path);
+        }
+        return roots;
+    }
+};
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(LoadingRun, TheFirstLoadingScreenHandsOverToTheMenuOnceItsBarIsFull) {
+    // At 1/60 s: 0.2 s of delay, then at least 20 frames of bar.
+    struct Case {
+        const char* name;
+        int frames;
+        bool menu;
+    };
+    const Case cases[] = {
+        {"during the delay the loading screen shows", 5, false},
+        {"the bar cannot be full after 25 frames", 25, false},
+        {"well after the bar is full the menu runs", 60, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> roots = RootsAfter(c.frames);
+        EXPECT_EQ(Contains(roots, "MenuManager"), c.menu) << c.name;
+        EXPECT_TRUE(Contains(roots, "Services")) << c.name << ": the services stay";
+    }
 }
 
 } // namespace

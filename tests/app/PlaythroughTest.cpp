@@ -190,3 +190,23 @@ TEST(Playthrough, ARunWritesOnlyIntoItsDataFolder) {
 }
 
 } // namespace
+
+TEST(Playthrough, StartedAtTheFirstLoadingScreenTheAutopilotGoesThroughTheMenuAndPlaysTheGame) {
+    testkit::TempDir dir;
+    RunResult r = Play({"--build-index", "0", "--assets", Source("assets"), "--autopilot", "--prefs",
+                        dir.File("prefs.db").string()});
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    const char* inOrder[] = {
+        "Autopilot: click 'Canvas/CharacterSelect/Slot0'",
+        "Autopilot: click 'Canvas/Play'",
+        "Secretary: Accept the delivery order",
+        "Secretary: Delivery complete",
+        "Autopilot: story played through",
+    };
+    std::size_t at = 0;
+    for (const char* line : inOrder) {
+        std::size_t found = r.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
+        at = found;
+    }
+}

@@ -1006,7 +1006,7 @@ with open(os.path.join(ROOT, "assets", "scenes", "game.json"), "w") as f:
     json.dump(scene, f, indent=1)
     f.write("\n")
 with open(os.path.join(ROOT, "assets", "scenes", "build.json"), "w") as f:
-    json.dump({"scenes": [None, "scenes/menu.json", None, "scenes/game.json", "scenes/vehicle-rig.json"]}, f, indent=2)
+    json.dump({"scenes": ["scenes/loading.json", "scenes/menu.json", "scenes/loading-game.json", "scenes/game.json", "scenes/vehicle-rig.json"]}, f, indent=2)
     f.write("\n")
 print("wrote assets/scenes/game.json (%d root objects)" % len(objects))
 

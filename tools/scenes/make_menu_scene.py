@@ -135,10 +135,17 @@ comp(clock, "NetDateTime", MainManager=ref(menu, "MainMenuManager"))
 
 # ---------------------------------------------------------------- play: store the choice, then load
 
-# The overlay that will carry the loading component; for now it only says so.
+# The loading overlay: enabling it starts loading the game's loading screen.
 loading = s.stretch("Loading", canvas, active=False)
 comp(loading, "Image", color=[0.05, 0.06, 0.1, 1])
-s.label("Text", loading, [0.5, 0.5], [0, 0], [400, 50], "Loading...", 30, align="Center")
+l_status = s.label("Status", loading, [0.5, 0.5], [0, -60], [600, 40], "", 26, align="Center")
+l_back = s.ui("BarBack", loading, [0.5, 0.5], [0, 0], [600, 24])
+comp(l_back, "Image", color=[0.2, 0.22, 0.28, 1])
+l_bar = s.stretch("Bar", l_back)
+comp(l_bar, "Image", color=GOLD, fillMethod="Horizontal", fillAmount=0)
+l_percent = s.label("Percent", loading, [0.5, 0.5], [0, 50], [400, 40], "Loading...0 %", 24, align="Center")
+comp(loading, "splash", delay=0.2, loadingText=ref(l_status, "Label"), percentText=ref(l_percent, "Label"),
+     loadingBar=ref(l_bar, "Image"), loadDialogue1="Loading...", loadDialogue2="Almost there...", loadLevel=2)
 on_click(play, call(menu, "CharacterSel", "SelectPlayer"), call(loading, "GameObject", "SetActive", True))
 
 s.write("assets/scenes/menu.json")

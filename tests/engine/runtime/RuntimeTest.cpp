@@ -163,6 +163,76 @@ TEST_F(RuntimeTest, ASceneRequestedByBuildIndexReplacesTheSceneAtTheEndOfTheFram
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "two:Create"), 1);
 }
 
+TEST_F(RuntimeTest, ABackgroundLoadHoldsAt0point9UntilActivationIsAllowedThenReplacesTheScene) {
+    std::string error;
+    auto game = Start({{}, 3}, error);
+    ASSERT_TRUE(game) << error;
+    World& w = game->GetWorld();
+    auto load = game->LoadSceneAsync(2);
+    load->allowActivation = false;
+    EXPECT_FLOAT_EQ(load->progress, 0.0f) << "nothing reported before a frame";
+    game->WaitForReads();
+    game->Step(1.0 / 60);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f) << "read, waiting for activation";
+    EXPECT_FALSE(load->done);
+    for (int i = 0; i < 3; ++i)
+        game->Step(1.0 / 60);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f) << "still held";
+    EXPECT_TRUE(w.FindObject("Three")) << "the old scene stays while held";
+    EXPECT_FALSE(w.FindObject("Two"));
+
+    load->allowActivation = true;
+    game->Step(1.0 / 60);
+    EXPECT_TRUE(load->done && load->error.empty()) << load->error;
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_FALSE(w.FindObject("Three")) << "replaced";
+    EXPECT_TRUE(w.FindObject("Two"));
+    EXPECT_EQ(w.ActiveBuildIndex(), 2);
+    EXPECT_EQ(game->LastLoad().buildIndex, 2);
+}
+
+TEST_F(RuntimeTest, ABadBackgroundLoadLeavesTheSceneAlone) {
+    std::string error;
+    auto game = Start({{}, 3}, error);
+    ASSERT_TRUE(game) << error;
+    World& w = game->GetWorld();
+    struct Case {
+        const char* name;
+        int index;
+        bool refusedAtOnce;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {"an index past the list is refused at once", 9, true, "build index 9 has no scene"},
+        {"an index without a scene is refused at once", 0, true, "build index 0 has no scene"},
+        {"a missing file ends with its error", 1, false, "missing.json"},
+        {"a broken scene ends with its error", 4, false, "\"layer\""},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto load = game->LoadSceneAsync(c.index);
+        EXPECT_EQ(load->done, c.refusedAtOnce) << c.name;
+        game->WaitForReads();
+        game->Step(1.0 / 60);
+        game->Step(1.0 / 60);
+        EXPECT_TRUE(load->done) << c.name;
+        EXPECT_NE(load->error.find(c.mention), std::string::npos) << c.name << ": " << load->error;
+        EXPECT_TRUE(w.FindObject("Three")) << c.name << ": the old scene stays";
+        EXPECT_EQ(w.ActiveBuildIndex(), 3) << c.name;
+    }
+}
+
+TEST_F(RuntimeTest, AGameStoppedDuringABackgroundLoadEndsCleanly) {
+    std::string error;
+    auto game = Start({{}, 3}, error);
+    ASSERT_TRUE(game) << error;
+    auto load = game->LoadSceneAsync(2);
+    load->allowActivation = false;
+    game.reset(); // joins the worker
+    EXPECT_EQ(Runtime::Current(), nullptr);
+    EXPECT_FALSE(load->done) << "never activated";
+}
+
 TEST_F(RuntimeTest, WithoutARuntimeARequestWaitsForTheProgramsLoop) {
     World w;
     w.CreateObject("Stays");
