@@ -20,8 +20,10 @@ namespace {
 // Longest ray the library is given (m); longer rays are cut to it.
 constexpr float kMaxRay = 100000.0f;
 
+// Keyed by the world's serial, never its address: a world made where a destroyed one stood
+// must not find the old one's scene.
 struct Installed {
-    World* world;
+    std::uint64_t world;
     PhysicsWorld* physics;
 };
 
@@ -111,10 +113,10 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld& Physics::Install(World& world) {
     for (const Installed& i : Registry())
-        if (i.world == &world) return *i.physics;
+        if (i.world == world.Serial()) return *i.physics;
     // The world's systems own the scene, so it lives exactly as long as the world's frame loop.
     auto physics = std::make_shared<PhysicsWorld>();
-    Registry().push_back({&world, physics.get()});
+    Registry().push_back({world.Serial(), physics.get()});
     World* w = &world;
     world.AddSystem(SystemPhase::PhysicsSimulate,
                     [physics, w] { physics->Internal().Simulate(w->GetTime().fixedDeltaTime); });
