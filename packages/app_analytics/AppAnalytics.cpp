@@ -52,6 +52,19 @@ void AppendLine(const std::filesystem::path& file, const std::string& line, bool
     warned = true;
 }
 
+// The settings file may name only a file inside the data folder: an absolute name, or one that
+// climbs out with "..", is refused with one error and the default name is used instead.
+void KeepEventsFileInside(AppAnalyticsSettings& settings) {
+    const std::filesystem::path name = std::filesystem::path(settings.eventsFile).lexically_normal();
+    if (!name.has_root_path() && (name.empty() || *name.begin() != "..")) return;
+    const std::string fallback = AppAnalyticsSettings{}.eventsFile;
+    const auto file = engine::AssetDatabase::Resolve(kSettingsAsset);
+    engine::Log::Error((file ? file->string() : std::string(kSettingsAsset)) +
+                       ": AppAnalyticsSettings, field 'eventsFile': '" + settings.eventsFile +
+                       "' is outside the game's data folder; writing '" + fallback + "' in it instead");
+    settings.eventsFile = fallback;
+}
+
 } // namespace
 
 std::string_view DependencyStatusName(DependencyStatus status) {
@@ -188,7 +201,9 @@ const AppAnalyticsSettings& AppAnalytics::Settings() {
     const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(typeid(AppAnalyticsSettings));
     auto asset = type ? engine::AssetDatabase::Load(kSettingsAsset, type, error) : nullptr;
     if (!type) error = "the settings type is not registered";
-    auto settings = std::dynamic_pointer_cast<const AppAnalyticsSettings>(asset);
+    auto loaded = std::dynamic_pointer_cast<AppAnalyticsSettings>(asset);
+    if (loaded) KeepEventsFileInside(*loaded); // the loaded record is mended, so it says so once
+    std::shared_ptr<const AppAnalyticsSettings> settings = loaded;
     if (!settings) {
         engine::Log::Warning("app analytics: " + error + "; using the default settings");
         settings = std::make_shared<AppAnalyticsSettings>();

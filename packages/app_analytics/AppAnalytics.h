@@ -39,7 +39,8 @@ std::string_view DependencyStatusName(DependencyStatus status);
 class AppAnalyticsSettings : public engine::Asset {
 public:
     std::string appId = "delivery";
-    /// Events file, inside the game's data folder (an absolute path is used as it is).
+    /// Events file, inside the game's data folder. The settings file may name no file outside it
+    /// (absolute, or climbing out with ".."); an absolute path set in code is used as it is.
     std::string eventsFile = "app_analytics_events.jsonl";
     /// What the dependency check reports.
     DependencyStatus dependencyStatus = DependencyStatus::Available;

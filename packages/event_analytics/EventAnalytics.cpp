@@ -33,6 +33,19 @@ SdkState& Sdk() {
     return *state;
 }
 
+// The settings file may name only a file inside the data folder: an absolute name, or one that
+// climbs out with "..", is refused with one error and the default name is used instead.
+void KeepEventsFileInside(EventAnalyticsSettings& settings) {
+    const std::filesystem::path name = std::filesystem::path(settings.eventsFile).lexically_normal();
+    if (!name.has_root_path() && (name.empty() || *name.begin() != "..")) return;
+    const std::string fallback = EventAnalyticsSettings{}.eventsFile;
+    const auto file = engine::AssetDatabase::Resolve(kSettingsAsset);
+    engine::Log::Error((file ? file->string() : std::string(kSettingsAsset)) +
+                       ": EventAnalyticsSettings, field 'eventsFile': '" + settings.eventsFile +
+                       "' is outside the game's data folder; writing '" + fallback + "' in it instead");
+    settings.eventsFile = fallback;
+}
+
 } // namespace
 
 void EventAnalytics::Initialize() {
@@ -88,7 +101,9 @@ const EventAnalyticsSettings& EventAnalytics::Settings() {
         const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(typeid(EventAnalyticsSettings));
         auto asset = type ? engine::AssetDatabase::Load(kSettingsAsset, type, error) : nullptr;
         if (!type) error = "the settings type is not registered";
-        s.settings = std::dynamic_pointer_cast<const EventAnalyticsSettings>(asset);
+        auto loaded = std::dynamic_pointer_cast<EventAnalyticsSettings>(asset);
+        if (loaded) KeepEventsFileInside(*loaded); // the loaded record is mended, so it says so once
+        s.settings = loaded;
         if (!s.settings) {
             engine::Log::Warning("event analytics: " + error + "; using the default settings");
             s.settings = std::make_shared<EventAnalyticsSettings>();

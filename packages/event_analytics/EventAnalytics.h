@@ -18,7 +18,8 @@ class EventAnalyticsSettings : public engine::Asset {
 public:
     std::string gameKey = "delivery";
     std::string buildName = "1.0";
-    /// Events file, inside the game's data folder (an absolute path is used as it is).
+    /// Events file, inside the game's data folder. The settings file may name no file outside it
+    /// (absolute, or climbing out with ".."); an absolute path set in code is used as it is.
     std::string eventsFile = "event_analytics_events.jsonl";
 };
 

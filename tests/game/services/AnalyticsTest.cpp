@@ -9,10 +9,13 @@
 
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
+#include "engine/runtime/Runtime.h"
+#include "game/GameTypes.h"
 #include "game/services/Analytics.h"
 #include "packages/app_analytics/AppAnalytics.h"
 #include "packages/event_analytics/EventAnalytics.h"
 #include "tests/game/services/ServicesFixture.h"
+#include "tests/testkit/TempDir.h"
 
 using game::Analytics;
 using namespace packages::app_analytics;
@@ -180,6 +183,68 @@ TEST_F(Reporter, ASecondReporterDestroysItsOwnObjectAndSetsNothingAgain) {
     EXPECT_EQ(engine::Device::SleepTimeout(), 15);
     EXPECT_EQ(EventAnalytics::InitializeCalls(), 1);
     EXPECT_EQ(AppAnalytics::DependencyChecksStarted(), 1);
+}
+
+// The settings files name the events files; only names inside the data folder are taken.
+TEST(EventsFiles, ASettingsFileNamingAFileOutsideTheDataFolderIsRefusedWithOneErrorEach) {
+    testkit::TempDir temp;
+    const std::filesystem::path data = temp.File("data"), assets = temp.File("assets");
+    std::filesystem::create_directories(assets / "data" / "analytics");
+    struct Case {
+        const char* name;
+        std::string eventsFile;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a relative name is a file in the data folder", "logs/events.jsonl", false},
+        {"a name that climbs back into the folder stays in it", "a/../events.jsonl", false},
+        {"an absolute name is refused", temp.File("elsewhere.jsonl").string(), true},
+        {"a name that climbs out is refused", "../x", true},
+        {"a name that climbs out past a folder is refused", "a/../../x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sdk : {"AppAnalyticsSettings", "EventAnalyticsSettings"}) {
+            std::ofstream(assets / "data" / "analytics" / (std::string(sdk) + ".json"))
+                << "{\"class\": \"" << sdk << "\", \"eventsFile\": \"" << c.eventsFile << "\"}";
+        }
+        AppAnalytics::Reset();
+        EventAnalytics::Reset();
+        engine::LogCapture log;
+        {
+            engine::RuntimeSettings settings;
+            settings.assets = assets;
+            settings.prefsFile = data / "prefs.db";
+            settings.registerTypes = game::RegisterGameTypes;
+            std::string error;
+            auto game = engine::Runtime::StartEmpty(settings, error);
+            ASSERT_TRUE(game) << error;
+            AppAnalytics::LogEvent("level_start", {{kParameterLevel, "0"}});
+            EventAnalytics::Initialize();
+            EventAnalytics::CustomEvent("level_start", {{"level_number", "0"}});
+        }
+        const auto errors = log.Texts(engine::LogLevel::Error);
+        if (c.refused) {
+            ASSERT_EQ(errors.size(), 2u);
+            const char* objects[] = {"AppAnalyticsSettings", "EventAnalyticsSettings"};
+            for (int i = 0; i < 2; ++i) {
+                const std::string file = (assets / "data" / "analytics" / objects[i]).string() + ".json: ";
+                EXPECT_EQ(errors[static_cast<std::size_t>(i)].rfind(
+                              file + objects[i] + ", field 'eventsFile': '" + c.eventsFile + "'", 0),
+                          0u)
+                    << errors[static_cast<std::size_t>(i)];
+            }
+            EXPECT_EQ(ReadLines(data / "app_analytics_events.jsonl").size(), 1u) << "the default name";
+            EXPECT_EQ(ReadLines(data / "event_analytics_events.jsonl").size(), 1u) << "the default name";
+            EXPECT_FALSE(std::filesystem::exists(data / c.eventsFile)) << "nothing written where it named";
+        } else {
+            EXPECT_EQ(errors, Journal{});
+            EXPECT_EQ(ReadLines(data / c.eventsFile).size(), 2u) << "both SDKs wrote the named file";
+        }
+        std::filesystem::remove_all(data);
+    }
+    AppAnalytics::Reset();
+    EventAnalytics::Reset();
 }
 
 } // namespace
