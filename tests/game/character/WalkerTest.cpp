@@ -1,5 +1,7 @@
 // The walking character: movement, gravity, sprint, and the look ray with the interaction button.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/World.h"
@@ -10,16 +12,16 @@
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameTypes.h"
 #include "game/character/CharacterMover.h"
-#include "game/gameplay/GameManager.h"
 #include "game/shared/iInteraction.h"
 #include "packages/outline/Outline.h"
+#include "tests/testkit/Game.h"
 #include "tests/testkit/Scenes.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using game::CharacterMover;
@@ -41,24 +43,20 @@ public:
 class Walker : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameTypes();
-        Prefs::SetCurrent(nullptr);
-        Input::Reset();
-        Input::Install(world);
-        Physics::Install(world);
         {
             World::LoadScope scope(world);
             testkit::Floor(world, 0, {200, 1, 200});
 
-            auto& hubObject = world.CreateObject("Hub");
-            auto& hub = hubObject.AddComponent<game::GameManager>();
-            hub.SetEnabled(false); // only its registration and the button are used here
-            auto& buttonObject = world.CreateObject("Interact");
-            button = &buttonObject.AddComponent<Button>();
-            hub.interactionButton = button;
+            hubtest::Options o;
+            o.levels = 0;
+            o.demos = 0;
+            o.demoPackSeconds = 0;
+            o.hubEnabled = false; // only its registration and the button are used here
+            hub = std::make_unique<hubtest::HubScene>(world, scope, o);
+            button = hub->interactionButton;
             sprintImg = &world.CreateObject("SprintButton").AddComponent<Image>();
 
-            auto& w = world.CreateObject("Walker");
+            auto& w = hub->walker->GetGameObject();
             w.GetTransform().SetPosition({0, 1.08f, 0});
             controller = &w.AddComponent<CharacterController>();
             animator = &w.AddComponent<Animator>();
@@ -105,7 +103,9 @@ protected:
     }
     Vec3 Position() { return mover->GetTransform().Position(); }
 
-    World world;
+    testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
+    World& world = running.GetWorld();
+    std::unique_ptr<hubtest::HubScene> hub;
     Button* button = nullptr;
     Image* sprintImg = nullptr;
     CharacterController* controller = nullptr;

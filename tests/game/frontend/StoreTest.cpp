@@ -13,8 +13,8 @@
 #include "game/frontend/GarageName.h"
 #include "game/frontend/StoreUpgrades.h"
 #include "game/gameplay/CashManager.h"
-#include "game/gameplay/GameManager.h"
 #include "tests/game/frontend/FrontendFixture.h"
+#include "tests/testkit/game/HubScene.h"
 
 using engine::Color;
 using engine::LogLevel;
@@ -42,30 +42,20 @@ struct GarageScene {
     engine::Button* save = nullptr;
 };
 
-// The hub with just what its start needs, the store with three upgrades (prices 100, 0, 250)
+// The test kit's hub with one bare level, the store with three upgrades (prices 100, 0, 250)
 // on a closed panel, three music clips, and the name plate.
 GarageScene Build(engine::World& w) {
     GarageScene s;
     engine::World::LoadScope scope(w);
-    auto& hubObject = w.CreateObject("Hub");
-    auto& hub = hubObject.AddComponent<game::GameManager>();
-    s.cash = &hubObject.AddComponent<game::CashManager>();
-    auto label = [&](const char* name, engine::Transform* parent = nullptr) -> engine::Label& {
-        return w.CreateObject(name, parent).AddComponent<engine::Label>();
-    };
-    hub.cashText = &label("Cash");
-    hub.gearText = &label("Gear");
-    s.cash->cashtext = &label("Wallet");
-    auto& secretary = w.CreateObject("Secretary");
-    s.hint = &label("Message", &secretary.GetTransform());
-    hub.SecretaryPanel = &secretary;
-    hub.SecretaryMessage = s.hint;
-    hub.notificationSound = &hubObject.AddComponent<engine::AudioSource>();
-    auto& level = w.CreateObject("Level0");
-    level.SetActive(false);
-    hub.Levels = {&level};
-    s.sign = &w.CreateObject("GarageSign").AddComponent<engine::WorldText>();
-    hub.GarageTitle = s.sign;
+    hubtest::Options o;
+    o.levels = 1;
+    o.levelScripts = false;
+    o.demos = 0;
+    o.demoPackSeconds = 0;
+    hubtest::HubScene hub(w, scope, o);
+    s.cash = hub.cash;
+    s.hint = hub.secretaryText;
+    s.sign = hub.garageTitle;
 
     auto& storeObject = w.CreateObject("Store");
     s.store = &storeObject.AddComponent<StoreUpgrades>();

@@ -9,13 +9,14 @@
 #include "engine/core/World.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameTypes.h"
-#include "game/gameplay/GameManager.h"
 #include "game/gameplay/level_steps/ConsistentData.h"
 #include "game/gameplay/level_steps/EventPasser.h"
 #include "game/gameplay/level_steps/LookAt.h"
 #include "game/gameplay/level_steps/PointMaker.h"
 #include "packages/minimap/Minimap.h"
+#include "tests/testkit/Game.h"
 #include "tests/testkit/Probe.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using game::animationBasics;
@@ -27,10 +28,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 struct Utilities : ::testing::Test {
-    Utilities() {
-        testkit::RegisterProbeTypes();
-        game::RegisterGameTypes();
-    }
     void Frames(int n, double dt = kFrame) {
         for (int i = 0; i < n; ++i)
             world.Step(dt);
@@ -45,7 +42,11 @@ struct Utilities : ::testing::Test {
     static void ExpectNear(const Quat& a, const Quat& b, const char* what) {
         EXPECT_LT(math::Angle(a, b), 0.05f) << what;
     }
-    World world;
+    testkit::Game running{[] {
+        testkit::RegisterProbeTypes();
+        game::RegisterGameTypes();
+    }};
+    World& world = running.GetWorld();
 };
 
 // ---- EventPasser, animationBasics, FadeEvent ----
@@ -122,22 +123,24 @@ TEST_F(Utilities, LookAtTurnsOnlyAboutTheVerticalTowardTheActivePlayer) {
         {"a player below and behind: 180 degrees, no tilt", {0, -3, -5}, 180},
         {"a player to the left on the same floor", {-4, 0, 0}, 270},
     };
-    auto& hubObject = world.CreateObject("Hub");
-    auto& hub = hubObject.AddComponent<game::GameManager>();
-    hub.SetEnabled(false); // only its ActivePlayer is read
-    auto& player = world.CreateObject("Player");
-    hub.ActivePlayer = &player.GetTransform();
+    hubtest::Options o;
+    o.levels = 0;
+    o.demos = 0;
+    o.demoPackSeconds = 0;
+    o.hubEnabled = false; // only its ActivePlayer is read
+    hubtest::HubScene hub(world, o);
+    Transform& player = hub.walker->GetTransform(); // the hub's ActivePlayer
     auto& sign = world.CreateObject("Sign");
     sign.GetTransform().SetEulerAngles({20, 0, 10}); // tilted and rolled in the scene
-    sign.AddComponent<game::LookAt>().Manager = &hub;
+    sign.AddComponent<game::LookAt>().Manager = hub.hub;
     for (const Case& c : cases) {
-        player.GetTransform().SetPosition(c.player);
+        player.SetPosition(c.player);
         Frames(1);
         ExpectNear(sign.GetTransform().Rotation(), math::Euler(0, c.yaw, 0), c.name);
     }
     // Straight above the object there is no horizontal direction: the facing stays.
     const Quat before = sign.GetTransform().Rotation();
-    player.GetTransform().SetPosition({0, 8, 0});
+    player.SetPosition({0, 8, 0});
     Frames(1);
     ExpectNear(sign.GetTransform().Rotation(), before, "straight above");
 }

@@ -4,12 +4,11 @@
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
-#include "game/GameTypes.h"
 #include "game/gameplay/DeliverBox.h"
 #include "game/services/AdManager.h"
 #include "packages/ad_mediation/AdMediation.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 
@@ -26,13 +25,8 @@ public:
 } // namespace
 
 CarScene::CarScene(SceneOptions o) {
-    game::RegisterGameTypes();
-    Prefs::SetCurrent(nullptr);
     if (o.storedCapacity >= 0) Prefs::Current().SetInt("HandCapacity", o.storedCapacity);
     if (o.carStarted) Prefs::Current().SetInt("CarStarted", 1);
-    Input::Reset();
-    Input::Install(world);
-    Physics::Install(world);
     if (o.ads) {
         packages::ad_mediation::AdMediation::Reset();
         auto settings = std::make_shared<packages::ad_mediation::AdMediationSettings>();
@@ -43,36 +37,34 @@ CarScene::CarScene(SceneOptions o) {
         World::LoadScope scope(world);
         if (o.ads) world.CreateObject("Ads").AddComponent<game::AdManager>();
         MakeFloor(world);
-        auto& hubObject = world.CreateObject("Hub");
-        hub = &hubObject.AddComponent<game::GameManager>();
-        auto& sound = hubObject.AddComponent<AudioSource>();
-        auto& canvas = world.CreateObject("Canvas");
-        auto label = [&](const char* name, Transform* parent) -> Label& {
-            return world.CreateObject(name, parent).AddComponent<Label>();
-        };
+        hubtest::Options hubOptions;
+        hubOptions.levels = 1;
+        hubOptions.levelScripts = false; // the walker stays where it is placed here
+        hubOptions.demos = 0;
+        hubOptions.demoPackSeconds = 0;
+        hubtest::HubScene scene(world, scope, hubOptions);
+        hub = scene.hub;
+        secretaryText = scene.secretaryText;
+        route = scene.route;
+        demoPoint = &scene.deliveryPoint->GetTransform();
+        Transform& canvas = scene.canvas->GetTransform();
         auto child = [&](const char* name, bool active) -> GameObject& {
-            auto& g = world.CreateObject(name, &canvas.GetTransform());
+            auto& g = world.CreateObject(name, &canvas);
             g.SetActive(active);
             return g;
         };
-        auto& secretary = child("Secretary", false);
-        secretaryText = &label("Message", &secretary.GetTransform());
         shopPanel = &child("ShopPanel", false);
         parkingIcon = &child("ParkingIcon", false);
         parkingFill = &world.CreateObject("Fill", &parkingIcon->GetTransform()).AddComponent<Image>();
         vehicleCanvas = &child("VehicleCanvas", false);
         characterControls = &child("CharacterControls", true);
-        auto& level = world.CreateObject("Level0");
-        level.SetActive(false);
 
-        walker = &world.CreateObject("Walker");
+        walker = &scene.walker->GetGameObject();
         walker->tag = "Player";
         walker->GetTransform().SetPosition({-4, 1.08f, 0});
-        walker->AddComponent<CharacterController>();
+        scene.walker->characterController = &walker->AddComponent<CharacterController>();
         walker->AddComponent<Animator>();
         walker->AddComponent<RigBuilder>();
-        auto& placer = walker->AddComponent<game::PosRotSet>();
-        placer.characterController = walker->GetComponent<CharacterController>();
         walkerMapCamera = &world.CreateObject("MapCam", &walker->GetTransform())
                                .AddComponent<packages::minimap::MinimapCamera>();
         auto& skinObject = world.CreateObject("Skin", &walker->GetTransform());
@@ -95,10 +87,6 @@ CarScene::CarScene(SceneOptions o) {
         markers->playerCamera = tpsCamera;
         minimap = &world.CreateObject("Minimap").AddComponent<packages::minimap::MinimapRenderer>();
         minimap->cameraToShow = walkerMapCamera;
-        route = &world.CreateObject("Route").AddComponent<packages::minimap::MinimapRoute>();
-        auto& demo = world.CreateObject("DemoPoint");
-        demo.GetTransform().SetPosition({80, 0, 120});
-        demoPoint = &demo.GetTransform();
 
         car = MakeCar(world, "Car", {0, kRideHeight + 0.05f, 0});
         car.body->SetKinematic(true); // as placed; dynamic 0.5 s after the start
@@ -120,14 +108,6 @@ CarScene::CarScene(SceneOptions o) {
 
         zone = &MakeZone("Zone", "Finish", {0, 1.5f, 30});
 
-        hub->ActivePlayer = &walker->GetTransform();
-        hub->Levels = {&level};
-        hub->GarageTitle = &world.CreateObject("GarageSign").AddComponent<WorldText>();
-        hub->cashText = &label("Cash", &canvas.GetTransform());
-        hub->gearText = &label("Gear", &canvas.GetTransform());
-        hub->SecretaryPanel = &secretary;
-        hub->SecretaryMessage = secretaryText;
-        hub->notificationSound = &sound;
         hub->ShopPanel = shopPanel;
         hub->parkingIcon = parkingIcon;
         hub->parkingFill = parkingFill;
@@ -140,8 +120,6 @@ CarScene::CarScene(SceneOptions o) {
         hub->TpsCamera = tpsCamera;
         hub->navsystem = markers;
         hub->MapRenderer = minimap;
-        hub->RouteManager = route;
-        hub->demoOrderPoint = demoPoint;
     }
     Frames(kSceneFrames);
 }

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Widgets.h"
+#include "game/GameTypes.h"
 #include "game/character/ActiveCharacter.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/PosRotSet.h"
@@ -21,6 +22,7 @@
 #include "packages/minimap/Minimap.h"
 #include "packages/outline/Outline.h"
 #include "tests/packages/car_physics/TestCar.h"
+#include "tests/testkit/Game.h"
 
 namespace cartest {
 
@@ -43,7 +45,8 @@ struct SceneOptions {
     bool ads = false;
 };
 
-/// Builds the scene in one load, clears the preference store first, and runs kSceneFrames.
+/// Builds the scene on the test kit's hub in one load, in a game of its own (a fresh store), and
+/// runs kSceneFrames.
 struct CarScene {
     explicit CarScene(SceneOptions options = {});
     ~CarScene();
@@ -62,7 +65,8 @@ struct CarScene {
     int Said(const std::string& text) const { return log.Count(text); }
     int AdRefusals() const { return log.Count("[AdManager] Not initialized yet."); }
 
-    engine::World world;
+    testkit::Game running{game::RegisterGameTypes};
+    engine::World& world = running.GetWorld();
     engine::LogCapture log;
     game::GameManager* hub = nullptr;
     TestCar car;

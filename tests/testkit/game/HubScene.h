@@ -1,6 +1,8 @@
 #pragma once
 // A small game scene built in code: the hub with cash, gear, levels, hints, tutorial pages,
-// the computer, the order generator with a card template, packing HUD, box template and route.
+// the computer, the order generator with a card template, packing HUD, box template, route and
+// the interaction button. Tests that need more (a car, a walking character, a store) add their
+// objects to it inside the same load.
 
 #include <memory>
 #include <vector>
@@ -26,11 +28,20 @@ struct Options {
     /// Add the order generator with a demo order of this many seconds (0: none).
     float demoPackSeconds = 10;
     bool showMapInstant = false;
+    /// Each level holds a LevelManager that places the walker at its start point and says its
+    /// start hint; false: bare level objects (the start neither moves the walker nor speaks).
+    bool levelScripts = true;
+    /// false: the hub is disabled, so its start never runs; it still registers as the instance
+    /// (tests that use only its fields).
+    bool hubEnabled = true;
 };
 
-/// Builds the scene in one load (all creations before any first activation) and runs one frame.
 struct HubScene {
+    /// Builds the scene in one load (all creations before any first activation) and runs one frame.
     explicit HubScene(engine::World& world, Options options = {});
+    /// Builds into a load the caller holds open and runs no frame: the caller adds its own
+    /// objects (and may add components to the walker) before the load ends, then steps.
+    HubScene(engine::World& world, const engine::World::LoadScope& open, Options options = {});
 
     /// Makes an order asset.
     static engine::AssetRef<game::Order> MakeOrder(float packSeconds, game::OrderType type, bool mapInstant,
@@ -42,6 +53,9 @@ struct HubScene {
     int BoxCount() const;
 
     engine::World& world;
+    engine::GameObject* hubObject = nullptr;
+    /// The root of the HUD objects ("Canvas").
+    engine::GameObject* canvas = nullptr;
     game::GameManager* hub = nullptr;
     game::CashManager* cash = nullptr;
     game::OrderGenerator* orders = nullptr;
@@ -57,6 +71,8 @@ struct HubScene {
     engine::AudioSource* notification = nullptr;
     engine::WorldText* garageTitle = nullptr;
     packages::minimap::MinimapRoute* route = nullptr;
+    /// The hub's interaction button ("Canvas/Interact").
+    engine::Button* interactionButton = nullptr;
     engine::GameObject* secretaryPanel = nullptr;
     engine::GameObject* demoPanel = nullptr;
     engine::GameObject* pcPanel = nullptr;
@@ -66,7 +82,11 @@ struct HubScene {
     engine::GameObject* secondPoint = nullptr;
     std::vector<engine::GameObject*> levels;
     std::vector<engine::GameObject*> demos;
+    /// The levels' start points (only with level scripts).
     std::vector<engine::Transform*> levelStarts;
+
+private:
+    void Build(const Options& options);
 };
 
 /// The name of the active level objects, e.g. {1} when only level 1 is on.
