@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Window.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/io/SceneFile.h"
@@ -15,60 +14,25 @@
 #include "engine/window/Window.h"
 #include "game/dialogue/DialogueManager.h"
 #include "game/dialogue/timelineManager.h"
-#include "tests/testkit/Run.h"
+#include "tests/app/window/ShippedScene.h"
 #include "tests/testkit/TempDir.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+using windowtest::kHeight;
+using windowtest::kWidth;
 
-class GameScene : public ::testing::Test {
+class GameScene : public windowtest::ShippedScene {
 protected:
     void SetUp() override {
-        app::WindowOptions o;
-        o.buildIndex = 3;
-        o.assets = testkit::Source("assets");
-        o.width = kWidth;
-        o.height = kHeight;
-        o.offscreen = true;
-        o.sound = false;
-        o.prefs = dir.File("prefs.db").string();
-        std::string error;
-        session = app::Session::Start(o, error);
-        ASSERT_TRUE(session) << error;
-        for (int i = 0; i < 3; ++i) {
-            session->HandleEvents();
-            session->Simulate(1.0 / 60.0);
-            session->Draw();
-        }
-    }
-    /// Pixels of the last frame in a rect for which `test(r, g, b)` holds.
-    template <class F>
-    int Count(int x0, int y0, int x1, int y1, F test) {
-        std::vector<std::uint8_t> px = session->GetWindow().ReadPixels();
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-                n += test(px[i], px[i + 1], px[i + 2]);
-            }
-        return n;
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            session->HandleEvents();
-            session->Simulate(1.0 / 60.0);
-            session->Draw();
-        }
+        ASSERT_NO_FATAL_FAILURE(Start(3));
+        Frames(3);
     }
     engine::GameObject& Object(const char* path) {
         engine::GameObject* g = session->GetWorld().FindObject(path);
         EXPECT_NE(g, nullptr) << path;
         return *g;
     }
-    testkit::TempDir dir;
-    std::unique_ptr<app::Session> session;
 };
 
 // The day sky is (0.52, 0.72, 0.95): blue well above red.
@@ -112,16 +76,8 @@ TEST(GameSceneNight, AtNightTheSkyIsFarDarkerThanByDayAndItRains) {
             stored.SetInt("nLevel", 4);
             stored.SetInt("GarageOpenComplete", 1);
         }
-        app::WindowOptions o;
-        o.buildIndex = 3;
-        o.assets = testkit::Source("assets");
-        o.width = kWidth;
-        o.height = kHeight;
-        o.offscreen = true;
-        o.sound = false;
-        o.prefs = prefs;
         std::string error;
-        std::unique_ptr<app::Session> session = app::Session::Start(o, error);
+        std::unique_ptr<app::Session> session = app::Session::Start(windowtest::Offscreen(3, prefs), error);
         ASSERT_TRUE(session) << error;
         // The level's steps start half a second in; the fade takes 3 s: 4 s of quarter frames.
         for (int i = 0; i < 16; ++i) {
