@@ -142,7 +142,7 @@ std::uint64_t Fnv1a(const std::string& text) {
 }
 
 // A meant change of behaviour or of the game scene: set this to the hash the failing test prints.
-constexpr std::uint64_t kPinnedStateHash = 0x38c520ddcd902f10ull;
+constexpr std::uint64_t kPinnedStateHash = 0x3df6bca713341d15ull;
 
 TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTimeAndOnEveryBuild) {
     testkit::TempDir dir;

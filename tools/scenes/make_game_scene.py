@@ -1001,6 +1001,35 @@ FOOTPRINTS = [(-12, 28, 9, 10), (24, 24, 10, 12), (-14, 52, 12, 14), (24, 56, 10
               (30, 88, 12, 12), (-32, 40, 10, 10), (-1, 4, 12, 12), (1, 24, 8, 10)]
 traffic_and_pedestrians()
 
+
+# ---------------------------------------------------------------- what the player presses
+
+def add_player_operations():
+    """Buttons for the hub's verbs that nothing else reaches: paying shards to finish packing now,
+    paging back through the tutorial, and closing the panels that an ad came with."""
+    # Under the packing box, so that it stays in reach while a hint covers the box.
+    button("DeliverNow", info_box, [0.5, 1], [0, 8], [260, 44], "DELIVER NOW (5 shards)",
+           [call(hub, "GameManager", "DeliverInstant")], [0.3, 0.6, 0.9, 0.95], pivot=[0.5, 0], font=18)
+
+    # The tutorial: "Got it" on the left, Back beside Next on the right.
+    by_name = {c["name"]: c for c in demo_panel["children"]}
+    by_name["Done"]["components"][0]["anchorMin"] = by_name["Done"]["components"][0]["anchorMax"] = [0.2, 0.85]
+    by_name["Next"]["components"][0]["anchorMin"] = by_name["Next"]["components"][0]["anchorMax"] = [0.8, 0.85]
+    button("Back", demo_panel, [0.55, 0.85], [0, 0], [140, 50], "Back", [call(hub, "GameManager", "ChangeDemo", -1)])
+
+    # The computer's panel opens with a medium-rectangle ad; closing the panel takes it away.
+    pc_close["components"][2]["onClick"].append(call(hub, "GameManager", "HideMREC"))
+
+    # The watch-ad panel of this scene's services (they live when the game starts here): both
+    # buttons close it, as in the other scenes.
+    watch_button["components"][0].update(position=[-80, 0], size=[140, 50])
+    watch_button["components"][2]["onClick"].append(call(watch, "GameObject", "SetActive", False))
+    button("Close", watch, [0.5, 0.8], [80, 0], [140, 50], "Later", [call(watch, "GameObject", "SetActive", False)],
+           [0.4, 0.4, 0.45, 0.9])
+
+
+add_player_operations()
+
 scene = {"objects": objects}
 with open(os.path.join(ROOT, "assets", "scenes", "game.json"), "w") as f:
     json.dump(scene, f, indent=1)

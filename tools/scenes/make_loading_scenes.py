@@ -3,7 +3,7 @@
 holds the persistent services and loads the menu) and assets/scenes/loading-game.json (build
 index 2, loads the game scene). Run it after changing the layout and commit its output.
 """
-from scenekit import Scene, comp, ref
+from scenekit import Scene, call, comp, ref
 
 
 def services(s):
@@ -18,7 +18,11 @@ def services(s):
     watch = s.ui("WatchAdPanel", keep, [0.5, 0.5], [0, 0], [460, 240], active=False)
     comp(watch, "Image", color=panel)
     reward_text = s.label("RewardText", watch, [0.5, 0.3], [0, 0], [420, 60], "", 24, align="Center")
-    watch_button = s.button("Watch", watch, [0.5, 0.8], [0, 0], [200, 50], "Watch")
+    # Both buttons close the panel; the panel lives across scenes with the services.
+    watch_button = s.button("Watch", watch, [0.5, 0.8], [-80, 0], [140, 50], "Watch",
+                            [call(watch, "GameObject", "SetActive", False)])
+    s.button("Close", watch, [0.5, 0.8], [80, 0], [140, 50], "Later", [call(watch, "GameObject", "SetActive", False)],
+             [0.4, 0.4, 0.45, 0.9])
     comp(keep, "connectionChecker", NoInternetCanvas=ref(no_net), WatchAdPanel=ref(watch),
          rewardAdText=ref(reward_text, "Label"), watchButton=ref(watch_button, "Button"))
 
