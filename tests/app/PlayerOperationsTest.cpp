@@ -1,15 +1,20 @@
 // The shipped scenes played through their own buttons: the packing box's "deliver now", the
-// tutorial's Back and Next, the computer panel's Close with its ad and the watch-ad panel. Frames
-// are fixed steps; each game's store lives in the test's folder.
+// tutorial's Back and Next, the computer panel's Close with its ad, the watch-ad panel and the
+// daily reward's day buttons. Frames are fixed steps; each game's store lives in the test's folder.
 
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/Headless.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/io/Json.h"
+#include "engine/net/WebRequest.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Widgets.h"
@@ -20,6 +25,7 @@
 #include "game/services/connectionChecker.h"
 #include "packages/ad_mediation/AdMediation.h"
 #include "packages/minimap/Minimap.h"
+#include "tests/server/TestServer.h"
 #include "tests/testkit/Run.h"
 #include "tests/testkit/TempDir.h"
 
@@ -208,6 +214,71 @@ TEST_F(ShippedScene, BothButtonsOfTheWatchAdPanelCloseIt) {
             EXPECT_FALSE(At("Services/WatchAdPanel")->ActiveSelf()) << button;
         }
     }
+}
+
+// The menu run headless against the local time server, with an input script that presses day
+// buttons of the reward panel.
+class DailyRewardRun : public ::testing::Test {
+protected:
+    DailyRewardRun() {
+        engine::WebSettings::Reset();
+        engine::WebSettings::AllowPlainHttpForTests(true);
+        engine::WebSettings::Current().timeServiceHost = server.Host();
+    }
+    ~DailyRewardRun() override { engine::WebSettings::Reset(); }
+
+    /// One launch of the menu at `now` that clicks `days` (paths under the panel) at frame 4.
+    std::map<std::string, std::string> Launch(engine::DateTime now, const std::vector<std::string>& days) {
+        server.SetClock(now);
+        {
+            std::ofstream script(dir.File("input.json"));
+            script << R"({"events": [)";
+            for (std::size_t i = 0; i < days.size(); ++i)
+                script << (i ? ", " : "") << R"({"frame": 4, "click": "Canvas/DailyRewardPanel/)" << days[i]
+                       << R"("})";
+            script << "]}";
+        }
+        testkit::RunResult r =
+            testkit::RunMain(app::RunHeadless, "delivery-headless",
+                             {"--build-index", "1", "--assets", Source("assets"), "--frames", "6", "--input",
+                              dir.File("input.json").string(), "--prefs", dir.File("prefs.db").string(),
+                              "--dump-state", dir.File("state.json").string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string error;
+        auto state = engine::json::Parse(testkit::ReadFile(dir.File("state.json")), error);
+        std::map<std::string, std::string> shown; // path: first label text, or "on" / "off"
+        if (!state) {
+            ADD_FAILURE() << error;
+            return shown;
+        }
+        for (const auto& o : state->Find("objects")->AsArray()) {
+            const std::string& path = o.Find("path")->AsString();
+            shown[path] = o.Find("activeSelf")->AsBool() ? "on" : "off";
+            if (const engine::Value* widgets = o.Find("widgets"))
+                for (const auto& w : widgets->AsArray())
+                    if (w.Find("type")->AsString() == "Label")
+                        shown[path + ":text"] = w.Find("text")->AsString();
+        }
+        return shown;
+    }
+    float StoredCash() { return engine::Prefs(dir.File("prefs.db")).GetFloat("Cash", -1); }
+
+    testkit::TestServer server;
+    testkit::TempDir dir;
+};
+
+TEST_F(DailyRewardRun, TheUnlockedDayPaysItsCashOnceAndClosesThePanel) {
+    const engine::DateTime first = *engine::DateTime::FromParts(2024, 3, 9, 18, 5, 42);
+    auto shown = Launch(first, {"Day1"});
+    EXPECT_FLOAT_EQ(StoredCash(), 50);
+    EXPECT_EQ(shown["Canvas/Cash:text"], "50$");
+    EXPECT_EQ(shown["Canvas/DailyRewardPanel"], "off");
+
+    // A day later the second day is the one that can be pressed; the first pays nothing more.
+    shown = Launch({first.seconds + 24 * 3600}, {"Day1", "Day2"});
+    EXPECT_FLOAT_EQ(StoredCash(), 150);
+    EXPECT_EQ(shown["Canvas/Cash:text"], "150$");
+    EXPECT_EQ(shown["Canvas/DailyRewardPanel"], "off");
 }
 
 } // namespace

@@ -102,7 +102,11 @@ def links_and_ads():
 
 
 def daily_reward():
-    """The reward panel: seven days in a row; the menu highlights the day that is unlocked now."""
+    """The reward panel: seven days in a row; the menu highlights the day that is unlocked now, and
+    pressing it pays that day's cash into the wallet the game scene reads."""
+    wallet = s.obj("Wallet")
+    cash = s.label("Cash", canvas, [1, 0], [-20, 80], [200, 36], "0$", 26, GOLD, pivot=[1, 0], align="Right")
+    comp(wallet, "CashManager", cashtext=ref(cash, "Label"))
     panel = s.ui("DailyRewardPanel", canvas, [0.5, 0.5], [0, 0], [940, 300], active=False)
     comp(panel, "Image", color=PANEL)
     s.label("Title", panel, [0.5, 0], [0, 16], [600, 44], "Daily reward", 34, GOLD, pivot=[0.5, 0], align="Center")
@@ -110,7 +114,8 @@ def daily_reward():
     for i in range(7):
         d = s.ui("Day%d" % (i + 1), panel, [0, 0], [20 + i * 130, 90], [120, 130], pivot=[0, 0])
         comp(d, "Image", color=[1, 1, 1, 1])
-        comp(d, "Button", interactable=False, onClick=[call(panel, "GameObject", "SetActive", False)])
+        comp(d, "Button", interactable=False, onClick=[call(wallet, "CashManager", "AddCash", 50.0 * (i + 1)),
+                                                       call(panel, "GameObject", "SetActive", False)])
         s.label("Caption", d, [0.5, 0], [0, 12], [110, 30], "Day %d" % (i + 1), 20, [0, 0, 0, 1], pivot=[0.5, 0],
                 align="Center")
         s.label("Amount", d, [0.5, 1], [0, -16], [110, 40], "%d$" % (50 * (i + 1)), 26, [0.1, 0.4, 0.15, 1],
