@@ -2,6 +2,7 @@
 // tutorial's Back and Next, the computer panel's Close with its ad, the watch-ad panel and the
 // daily reward's day buttons. Frames are fixed steps; each game's store lives in the test's folder.
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Widgets.h"
 #include "game/GameTypes.h"
+#include "game/frontend/StoreUpgrades.h"
 #include "game/gameplay/DeliverBox.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/PC.h"
@@ -214,6 +216,44 @@ TEST_F(ShippedScene, BothButtonsOfTheWatchAdPanelCloseIt) {
             EXPECT_FALSE(At("Services/WatchAdPanel")->ActiveSelf()) << button;
         }
     }
+}
+
+TEST_F(ShippedScene, EveryButtonOfEveryBuildIndexDoesSomething) {
+    // Loading refuses a listener that names an unknown class or method, with file, object and
+    // field; past that, a button without listeners a few frames in is one a player presses for
+    // nothing. Two are bound when the player acts: the interaction button (the look ray binds it
+    // to what is seen) and the store's Buy (bound when an upgrade is picked).
+    testkit::TestServer server; // the menu asks the time service
+    engine::WebSettings::Reset();
+    engine::WebSettings::AllowPlainHttpForTests(true);
+    engine::WebSettings::Current().timeServiceHost = server.Host();
+    engine::WebSettings::Current().waitForReplies = true;
+    const std::string build = testkit::ReadFile(Source("assets/scenes/build.json"));
+    std::string error;
+    auto list = engine::json::Parse(build, error);
+    ASSERT_TRUE(list) << error;
+    const int count = static_cast<int>(list->Find("scenes")->AsArray().size());
+    EXPECT_EQ(count, 5) << "loading, menu, loading, game, vehicle rig";
+    for (int index = 0; index < count; ++index) {
+        SCOPED_TRACE("build index " + std::to_string(index));
+        std::filesystem::remove(dir.File("prefs.db"));
+        ASSERT_TRUE(Start(index));
+        Frames(3);
+        std::vector<const engine::Button*> boundLater;
+        if (auto* hub = World().FindObjectOfType<game::GameManager>(true))
+            boundLater.push_back(hub->interactionButton.Get());
+        if (auto* store = World().FindObjectOfType<game::StoreUpgrades>(true))
+            boundLater.push_back(store->BuyButton.Get());
+        std::vector<std::string> dead;
+        for (GameObject* g : World().Objects())
+            for (auto* b : g->GetComponents<engine::Button>())
+                if (std::find(boundLater.begin(), boundLater.end(), b) == boundLater.end() &&
+                    b->onClick.SceneListenerCount() + b->onClick.RuntimeListenerCount() == 0)
+                    dead.push_back(g->Path());
+        EXPECT_TRUE(dead.empty()) << "buttons that do nothing: " << ::testing::PrintToString(dead);
+    }
+    game.reset();
+    engine::WebSettings::Reset();
 }
 
 // The menu run headless against the local time server, with an input script that presses day
