@@ -19,6 +19,7 @@ TEST(JsonReply, ReadsTheNamedTextMembersAndRefusesWhatIsNotAnObjectOfTexts) {
     };
     const std::string deep = std::string(40, '[') + std::string(40, ']');
     const std::string deepInObject = "{\"a\":" + std::string(31, '[') + std::string(31, ']') + "}";
+    const std::string tooDeepInObject = "{\"a\":" + std::string(32, '[') + std::string(32, ']') + "}";
     const std::string huge = "{\"a\":\"" + std::string(64 * 1024, 'x') + "\"}";
     const Case cases[] = {
         {"both members are read and others ignored",
@@ -32,15 +33,36 @@ TEST(JsonReply, ReadsTheNamedTextMembersAndRefusesWhatIsNotAnObjectOfTexts) {
          false,
          {},
          "reply: member 'utc_datetime' is not a text"},
-        {"text that is not JSON is refused", "<html>busy</html>", false, {}, "reply: not JSON"},
+        {"text that is not JSON is refused at its first character",
+         "<html>busy</html>",
+         false,
+         {},
+         "reply: not valid JSON at line 1, column 1: "
+         "syntax error while parsing value - invalid literal; last read: '<'"},
+        {"a syntax error further in is placed by line and column",
+         "{\"datetime\": \"x\",\n \"utc_datetime\": x}",
+         false,
+         {},
+         "reply: not valid JSON at line 2, column 18: "
+         "syntax error while parsing value - invalid literal; last read: '\"utc_datetime\": x'"},
         {"an array is not an object", R"(["datetime"])", false, {}, "reply: not a JSON object"},
-        {"an empty text is not JSON", "", false, {}, "reply: not JSON"},
-        {"nesting deeper than 32 levels is refused before parsing",
+        {"an empty text is not JSON",
+         "",
+         false,
+         {},
+         "reply: not valid JSON at line 1, column 1: "
+         "syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        {"nesting deeper than 32 levels is refused",
          deep,
          false,
          {},
-         "reply: nested deeper than 32 levels"},
+         "reply: arrays and objects nested deeper than 32 levels"},
         {"32 levels are read", deepInObject, true, {}, ""},
+        {"33 levels are one too many, inside an object as at the top",
+         tooDeepInObject,
+         false,
+         {},
+         "reply: arrays and objects nested deeper than 32 levels"},
         {"brackets inside texts do not count as nesting",
          "{\"datetime\":\"" + std::string(50, '[') + "\"}",
          true,
