@@ -17,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/io/SceneFile.h"
 #include "engine/math/Random.h"
+#include "engine/net/WebRequest.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -110,6 +111,11 @@ std::optional<WindowOptions> ParseWindowArgs(int argc, const char* const* argv, 
 std::unique_ptr<Session> Session::Start(const WindowOptions& options, std::string& error) {
     std::unique_ptr<Session> s(new Session());
     s->options_ = options;
+    // A fixed-frame run is the same on every machine: web replies reach their task in the frame
+    // after the request, as in headless runs (the request's time-out bounds the wait).
+    s->fixedFrames_ = options.frames > 0;
+    s->waitedForReplies_ = engine::WebSettings::Current().waitForReplies;
+    if (s->fixedFrames_) engine::WebSettings::Current().waitForReplies = true;
     if (!options.input.empty() && !ReadInputScript(options.input, s->script_, error)) return nullptr;
 
     // The game first: a refused scene opens no window.
@@ -142,6 +148,7 @@ Session::~Session() {
     runtime_.reset();
     audio_.reset();
     window_.reset();
+    engine::WebSettings::Current().waitForReplies = waitedForReplies_;
 }
 
 engine::World& Session::GetWorld() { return runtime_->GetWorld(); }
@@ -155,6 +162,9 @@ void Session::Simulate(double dt) {
     double start = runtime_->GetWorld().GetTime().realTime;
     for (const ScriptEvent& e : script_)
         if (e.DueIn(frame_, start, dt)) ApplyScriptEvent(runtime_->GetWorld(), e);
+    // Background scene reads finish between fixed frames, so a busy machine cannot hold the
+    // loading screen; on the real clock the player never waits for them.
+    if (fixedFrames_) runtime_->WaitForReads();
     runtime_->Step(dt);
     if (audio_) audio_->Update(runtime_->GetWorld());
 }

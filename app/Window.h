@@ -54,7 +54,9 @@ public:
 
     /// Reads the window's events; false once the player asked to quit.
     bool HandleEvents();
-    /// One frame of `dt` seconds: due script events, the world's step, then the sound.
+    /// One frame of `dt` seconds: due script events, the world's step, then the sound. A
+    /// fixed-frame session (`frames` > 0) first waits for background scene reads, as headless runs
+    /// do; on the real clock nothing waits.
     void Simulate(double dt);
     /// Draws the frame (world, extras, HUD) without showing it.
     void Draw();
@@ -78,6 +80,10 @@ private:
     std::unique_ptr<engine::AudioOutput> audio_;
     std::unique_ptr<Autopilot> pilot_;
     int frame_ = 0;
+    /// `--frames` given: every frame waits for background reads and web replies.
+    bool fixedFrames_ = false;
+    /// The web setting before this session, put back when it ends.
+    bool waitedForReplies_ = false;
 };
 
 /// Runs the window with command-line arguments; the log goes to `out`. Returns the exit code:
