@@ -228,6 +228,12 @@ void Runtime::WaitForReads() {
 }
 
 void Runtime::PollLoads() {
+    // A read scene waiting for an activation that nobody can allow any more (its handle let go,
+    // e.g. with the loading screen that held it) is dropped: the scene stays, the parse is freed.
+    std::erase_if(pending_, [](const std::unique_ptr<PendingLoad>& p) {
+        return p->read.load(std::memory_order_acquire) && !p->handle->allowActivation &&
+               p->handle.use_count() == 1;
+    });
     // In start order; an activation replaces the scene, so one per frame end is enough.
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         PendingLoad& p = *pending_[i];

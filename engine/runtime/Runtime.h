@@ -100,6 +100,8 @@ public:
     /// is read, 0.9 once it is parsed; the scene replaces the active one at the end of the first
     /// frame where the read is done and `allowActivation` is true. A build index without a scene
     /// is refused at once (error set, done, nothing started); a bad file ends with its error.
+    /// A held load stays while anyone keeps its handle (until the runtime ends); once the handle
+    /// is let go with activation still held, it is dropped at a frame end and the scene stays.
     std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
     /// Waits until every background read has finished (tests, so that frames need no wall clock).
     void WaitForReads();

@@ -233,6 +233,53 @@ TEST_F(RuntimeTest, AGameStoppedDuringABackgroundLoadEndsCleanly) {
     EXPECT_FALSE(load->done) << "never activated";
 }
 
+TEST_F(RuntimeTest, AHeldLoadStaysWhileItsHandleIsKeptAndIsDroppedOnceNobodyCanAllowIt) {
+    struct Case {
+        const char* name;
+        bool hold;       // activation held back
+        bool letGoEarly; // the handle let go before the read is awaited
+        bool keep;       // the handle kept through the frames
+        bool replaced;   // the scene ends replaced by "Two"
+        bool released;   // the runtime has let go of the load
+    };
+    const Case cases[] = {
+        {"a held load whose handle is kept stays pending", true, false, true, false, false},
+        {"a held load let go once read is dropped and the scene stays", true, false, false, false, true},
+        {"a held load let go while still being read is dropped once read", true, true, false, false, true},
+        {"a load let go with its activation allowed still replaces the scene", false, true, false, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto game = Start({{}, 3}, error);
+        ASSERT_TRUE(game) << error;
+        World& w = game->GetWorld();
+        LogCapture log;
+        auto load = game->LoadSceneAsync(2);
+        load->allowActivation = !c.hold;
+        std::weak_ptr<SceneLoad> watch = load;
+        if (c.letGoEarly) load.reset();
+        game->WaitForReads();
+        game->Step(1.0 / 60);
+        if (!c.keep) load.reset();
+        for (int i = 0; i < 5; ++i)
+            game->Step(1.0 / 60);
+        EXPECT_EQ(w.FindObject("Two") != nullptr, c.replaced) << c.name;
+        EXPECT_EQ(w.FindObject("Three") != nullptr, !c.replaced) << c.name;
+        EXPECT_EQ(watch.expired(), c.released) << c.name;
+        EXPECT_TRUE(log.Texts(LogLevel::Error).empty()) << c.name;
+        if (c.keep) {
+            EXPECT_FLOAT_EQ(load->progress, 0.9f) << c.name;
+            EXPECT_FALSE(load->done) << c.name;
+            load->allowActivation = true;
+            game->Step(1.0 / 60);
+            EXPECT_TRUE(w.FindObject("Two")) << c.name << ": still activates when allowed at last";
+        }
+        game.reset(); // a load still held ends with the runtime
+        EXPECT_EQ(Runtime::Current(), nullptr) << c.name;
+    }
+}
+
 TEST_F(RuntimeTest, WithoutARuntimeARequestWaitsForTheProgramsLoop) {
     World w;
     w.CreateObject("Stays");

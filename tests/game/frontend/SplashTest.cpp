@@ -248,4 +248,58 @@ TEST_F(SplashTest, ABadLevelOrAnEarlyLoadCompleteLogsOneErrorAndChangesNothing) 
     }
 }
 
+TEST_F(SplashTest, ALoadingScreenDisabledBeforeActivationKeepsItsLoadHeldUntilItComesBackOrGoes) {
+    enum class Then { EnableAgain, Destroy, StopTheGame };
+    struct Case {
+        const char* name;
+        Then then;
+        const char* scene; // the scene's object at the end
+    };
+    const Case cases[] = {
+        {"enabled again, it loads anew and the held load is dropped", Then::EnableAgain, "Other"},
+        {"destroyed, its held load is dropped and the scene stays", Then::Destroy, "LoadingScene"},
+        {"the game stops with the load still held", Then::StopTheGame, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (!game) SetUp();
+        splash& s = Make();
+        s.delay = 0;
+        object->SetActive(true);
+        Frame(); // the load starts
+        ASSERT_TRUE(s.asyncOperation) << c.name;
+        Frame();
+        Frame();
+        object->SetActive(false);
+        std::weak_ptr<SceneLoad> held = s.asyncOperation;
+        for (int i = 0; i < 40; ++i)
+            Frame();
+        ASSERT_FALSE(held.expired()) << c.name << ": kept while the screen keeps it";
+        EXPECT_FLOAT_EQ(held.lock()->progress, 0.9f) << c.name;
+        EXPECT_FALSE(held.lock()->done) << c.name;
+        EXPECT_TRUE(w().FindObject("LoadingScene")) << c.name << ": nothing activates";
+        EXPECT_FALSE(w().FindObject("Next")) << c.name;
+
+        LogCapture log;
+        if (c.then == Then::EnableAgain) {
+            s.ChangeNumber(2);
+            object->SetActive(true);
+            for (int i = 0; i < 40 && !w().FindObject(c.scene); ++i)
+                Frame();
+        } else if (c.then == Then::Destroy) {
+            w().Destroy(*object);
+            Frame();
+        } else {
+            game.reset();
+        }
+        EXPECT_TRUE(held.expired()) << c.name << ": nothing keeps the held load";
+        EXPECT_TRUE(log.Texts(LogLevel::Error).empty()) << c.name;
+        if (!c.scene) continue;
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_TRUE(w().FindObject(c.scene)) << c.name;
+        EXPECT_FALSE(w().FindObject("Next")) << c.name << ": the dropped load never activates";
+        game.reset();
+    }
+}
+
 } // namespace
