@@ -2,13 +2,16 @@
 // and the swipe step counts armed frames with look input above 0.1 over separate swipes, then
 // shows the hint and the joystick and advances the story 3 seconds later.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
-#include "engine/prefs/Prefs.h"
+#include "game/GameTypes.h"
 #include "game/character/CameraHandler.h"
 #include "packages/virtual_camera/OrbitalFollow.h"
-#include "tests/game/MiniHub.h"
+#include "tests/testkit/Game.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using game::CameraHandler;
@@ -21,14 +24,15 @@ constexpr double kQuarter = 0.25;
 
 struct CameraRig : ::testing::Test {
     CameraRig() {
-        Prefs::SetCurrent(nullptr);
-        Input::Reset();
-        Input::Install(world);
-        hub = std::make_unique<minihub::MiniHub>(world, kQuarter);
-        auto& target = world.CreateObject("Walker");
+        hubtest::Options o;
+        o.levels = 4;
+        o.levelScripts = false;
+        o.demoPackSeconds = 0;
+        o.firstFrame = kQuarter;
+        hub = std::make_unique<hubtest::HubScene>(world, o);
         auto& cam = world.CreateObject("Camera");
         orbit = &cam.AddComponent<packages::virtual_camera::OrbitalFollow>();
-        orbit->followTarget = &target.GetTransform();
+        orbit->followTarget = &hub->walker->GetTransform();
         orbit->verticalAxis = {10, -10, 60, false};
         handler = &cam.AddComponent<CameraHandler>();
         handler->orbitalFollow = orbit;
@@ -44,8 +48,9 @@ struct CameraRig : ::testing::Test {
             world.Step(kQuarter);
     }
 
-    World world;
-    std::unique_ptr<minihub::MiniHub> hub;
+    testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store and input
+    World& world = running.GetWorld();
+    std::unique_ptr<hubtest::HubScene> hub;
     packages::virtual_camera::OrbitalFollow* orbit = nullptr;
     CameraHandler* handler = nullptr;
 };
@@ -83,14 +88,14 @@ TEST_F(CameraRig, TwoSeparateSwipesCompleteTheStepAndTheStoryMovesOnThreeSeconds
     EXPECT_FALSE(hub->joystick->ActiveSelf());
     Look(1, 0, -0.5f);
     EXPECT_TRUE(hub->joystick->ActiveSelf()) << "at the end of the second swipe";
-    EXPECT_EQ(hub->secretary->text, "Use joystick to move around");
+    EXPECT_EQ(hub->secretaryText->text, "Use joystick to move around");
     EXPECT_FALSE(handler->checkSwipe);
     Look(11, 0);
-    EXPECT_EQ(hub->ActiveLevel(), 0) << "2.75 s later";
+    EXPECT_EQ(hubtest::ActiveLevel(*hub), 0) << "2.75 s later";
     Look(1, 0);
-    EXPECT_EQ(hub->ActiveLevel(), 1) << "3 s later";
+    EXPECT_EQ(hubtest::ActiveLevel(*hub), 1) << "3 s later";
     Look(20, 0.5f);
-    EXPECT_EQ(hub->ActiveLevel(), 1) << "once";
+    EXPECT_EQ(hubtest::ActiveLevel(*hub), 1) << "once";
 }
 
 TEST_F(CameraRig, LookInputOfExactlyATenthDoesNotCount) {
@@ -112,18 +117,18 @@ TEST_F(CameraRig, DisarmedHalfwayItKeepsItsTimeAndArmedAgainAfterTheEndItComplet
     Look(4, 0.5f);
     EXPECT_TRUE(hub->joystick->ActiveSelf());
     Look(12, 0);
-    ASSERT_EQ(hub->ActiveLevel(), 1);
+    ASSERT_EQ(hubtest::ActiveLevel(*hub), 1);
 
     // Armed again: the time left is already 0, so the first look frame completes it again.
     hub->joystick->SetActive(false);
-    hub->secretary->text.clear();
+    hub->secretaryText->text.clear();
     handler->CheckSwipeStatus(true);
     Look(1, 0.5f);
     EXPECT_TRUE(hub->joystick->ActiveSelf());
-    EXPECT_EQ(hub->secretary->text, "Use joystick to move around");
+    EXPECT_EQ(hub->secretaryText->text, "Use joystick to move around");
     EXPECT_FLOAT_EQ(handler->swipeDuration, -0.25f);
     Look(12, 0);
-    EXPECT_EQ(hub->ActiveLevel(), 2) << "a further level";
+    EXPECT_EQ(hubtest::ActiveLevel(*hub), 2) << "a further level";
 }
 
 TEST_F(CameraRig, TheStoryDoesNotMoveOnWhenTheHandlerIsSwitchedOffWithinTheThreeSeconds) {
@@ -135,7 +140,7 @@ TEST_F(CameraRig, TheStoryDoesNotMoveOnWhenTheHandlerIsSwitchedOffWithinTheThree
     handler->GetGameObject().SetActive(false);
     handler->GetGameObject().SetActive(true);
     Look(20, 0);
-    EXPECT_EQ(hub->ActiveLevel(), 0);
+    EXPECT_EQ(hubtest::ActiveLevel(*hub), 0);
 }
 
 } // namespace

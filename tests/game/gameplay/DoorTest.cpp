@@ -1,14 +1,18 @@
 // Doors and the garage door: the facing test of the animated door, the garage door's timed turn
 // (and turning back past 90 degrees), its one-time story step and its opening on later starts.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
 #include "engine/prefs/Prefs.h"
+#include "game/GameTypes.h"
 #include "game/gameplay/Door.h"
 #include "game/gameplay/GarageDoor.h"
 #include "packages/outline/Outline.h"
-#include "tests/game/MiniHub.h"
+#include "tests/testkit/Game.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using game::GarageDoor;
@@ -24,6 +28,16 @@ float AngleTo(const Transform& t, const Vec3& euler) {
 /// How far the door has turned from its closed pose, (0, 30, 0) (degrees). A half turn has no
 /// shorter way round, so the tests measure the progress, not the way.
 float Turned(const Transform& t) { return AngleTo(t, {0, 30, 0}); }
+
+/// The hub the doors call into: four bare levels, no orders.
+hubtest::Options DoorHub(double firstFrame = 1.0 / 60) {
+    hubtest::Options o;
+    o.levels = 4;
+    o.levelScripts = false;
+    o.demoPackSeconds = 0;
+    o.firstFrame = firstFrame;
+    return o;
+}
 
 TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
     struct Case {
@@ -45,10 +59,10 @@ TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
          "DoorOpenAnim"},
         {"the driven car facing away decides, not the walker", {0, 0, 0}, 180, true, "DoorOpenAnimOut"},
     };
-    Prefs::SetCurrent(nullptr);
     for (const Case& c : cases) {
-        World w;
-        minihub::MiniHub hub(w);
+        testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
+        World& w = running.GetWorld();
+        hubtest::HubScene hub(w, DoorHub());
         auto controller = std::make_shared<AnimatorController>();
         controller->states = {{"Closed", 1, true}, {"DoorOpenAnim", 1, false}, {"DoorOpenAnimOut", 1, false}};
         auto& doorObject = w.CreateObject("Door");
@@ -62,8 +76,8 @@ TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
         door.forwardRef = &ref.GetTransform();
         door.anim = &anim;
         // The walker faces the reference point; the car (when it drives) faces as the case says.
-        hub.player->GetTransform().SetPosition(c.player);
-        hub.player->GetTransform().SetEulerAngles({0, c.carDrives ? 0 : c.playerYaw, 0});
+        hub.walker->GetTransform().SetPosition(c.player);
+        hub.walker->GetTransform().SetEulerAngles({0, c.carDrives ? 0 : c.playerYaw, 0});
         if (c.carDrives) {
             auto& car = w.CreateObject("Car");
             car.GetTransform().SetPosition(c.player);
@@ -78,9 +92,8 @@ TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
 
 struct GarageRig {
     explicit GarageRig(bool keyStored = false, float duration = 1, Vec3 closed = {0, 30, 0}) {
-        Prefs::SetCurrent(nullptr);
         if (keyStored) Prefs::Current().SetInt("GarageOpenComplete", 1);
-        hub = std::make_unique<minihub::MiniHub>(world, kQuarter);
+        hub = std::make_unique<hubtest::HubScene>(world, DoorHub(kQuarter));
         World::LoadScope scope(world);
         GameObject& g = world.CreateObject("GarageDoor");
         g.SetLayer(8);
@@ -101,8 +114,9 @@ struct GarageRig {
     }
     const Transform& T() const { return door->GetTransform(); }
 
-    World world;
-    std::unique_ptr<minihub::MiniHub> hub;
+    testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
+    World& world = running.GetWorld();
+    std::unique_ptr<hubtest::HubScene> hub;
     GarageDoor* door = nullptr;
     packages::outline::Outline* outline = nullptr;
     AudioSource* audio = nullptr;
@@ -112,7 +126,7 @@ struct GarageRig {
 TEST(GarageDoor, TheFirstOpeningTurnsTheDoorOverItsDurationAndAdvancesTheStoryOnce) {
     GarageRig rig;
     rig.Start();
-    EXPECT_EQ(rig.hub->ActiveLevel(), 0);
+    EXPECT_EQ(hubtest::ActiveLevel(*rig.hub), 0);
     rig.door->Interact();
     // The first pass runs inside the call with the frame time: a quarter of 180 degrees.
     EXPECT_NEAR(Turned(rig.T()), 45, 0.1f);
@@ -122,7 +136,7 @@ TEST(GarageDoor, TheFirstOpeningTurnsTheDoorOverItsDurationAndAdvancesTheStoryOn
     EXPECT_FALSE(rig.outline->IsEnabled());
     EXPECT_FALSE(rig.hud->ActiveSelf());
     EXPECT_EQ(Prefs::Current().GetInt("GarageOpenComplete", 0), 1);
-    EXPECT_EQ(rig.hub->ActiveLevel(), 1);
+    EXPECT_EQ(hubtest::ActiveLevel(*rig.hub), 1);
     rig.Frames(1);
     EXPECT_NEAR(Turned(rig.T()), 90, 0.1f);
     rig.Frames(2);
@@ -130,7 +144,7 @@ TEST(GarageDoor, TheFirstOpeningTurnsTheDoorOverItsDurationAndAdvancesTheStoryOn
     EXPECT_TRUE(rig.door->rotateCoroutine) << "the loop ends at the next frame";
     rig.Frames(1);
     EXPECT_FALSE(rig.door->rotateCoroutine);
-    EXPECT_EQ(rig.hub->ActiveLevel(), 1);
+    EXPECT_EQ(hubtest::ActiveLevel(*rig.hub), 1);
 }
 
 TEST(GarageDoor, ASecondUseBeforeNinetyDegreesOpensFurtherAndPastItTurnsBack) {
@@ -157,7 +171,7 @@ TEST(GarageDoor, ASecondUseBeforeNinetyDegreesOpensFurtherAndPastItTurnsBack) {
         rig.Frames(4);
         EXPECT_NEAR(Turned(rig.T()), c.end, 0.01f);
         EXPECT_FALSE(rig.door->rotateCoroutine);
-        EXPECT_EQ(rig.hub->ActiveLevel(), 1) << "the story advanced once";
+        EXPECT_EQ(hubtest::ActiveLevel(*rig.hub), 1) << "the story advanced once";
     }
 }
 
@@ -191,7 +205,7 @@ TEST(GarageDoor, EveryOpeningRunsItsStepsEvenWithoutAVisibleTurn) {
         EXPECT_FALSE(rig.outline->IsEnabled());
         EXPECT_FALSE(rig.hud->ActiveSelf());
         EXPECT_TRUE(Prefs::Current().HasKey("GarageOpenComplete"));
-        EXPECT_EQ(rig.hub->ActiveLevel(), c.expectedLevel);
+        EXPECT_EQ(hubtest::ActiveLevel(*rig.hub), c.expectedLevel);
     }
 }
 
@@ -204,7 +218,7 @@ TEST(GarageDoor, ALaterStartOpensTheDoorByItselfWithoutAdvancingTheStory) {
     EXPECT_FALSE(rig.hud->ActiveSelf());
     rig.Frames(4);
     EXPECT_LT(AngleTo(rig.T(), {180, 30, 0}), 0.01f);
-    EXPECT_EQ(rig.hub->ActiveLevel(), 0);
+    EXPECT_EQ(hubtest::ActiveLevel(*rig.hub), 0);
 }
 
 TEST(GarageDoor, AMissingOutlineChangesNothing) {

@@ -1,14 +1,17 @@
 // Day and night: the cross-fade of the sky copies' exposure and of the ambient light over the
 // smooth-step curve, interruptions before and after the swap, time scale 0, and the hub's verbs.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/render/RenderSettings.h"
+#include "game/GameTypes.h"
 #include "game/gameplay/SkyboxTransition.h"
-#include "tests/game/MiniHub.h"
+#include "tests/testkit/Game.h"
+#include "tests/testkit/game/HubScene.h"
 
 using namespace engine;
 using game::SkyboxTransition;
@@ -21,8 +24,12 @@ constexpr double kQuarter = 0.25;
 
 struct SkyRig {
     explicit SkyRig(float duration = 3) {
-        Prefs::SetCurrent(nullptr);
-        hub = std::make_unique<minihub::MiniHub>(world, kQuarter);
+        hubtest::Options o;
+        o.levels = 4;
+        o.levelScripts = false;
+        o.demoPackSeconds = 0;
+        o.firstFrame = kQuarter;
+        hub = std::make_unique<hubtest::HubScene>(world, o);
         day = std::make_shared<Material>();
         day->color = {0.5f, 0.7f, 1, 1};
         day->SetFloat("_Exposure", 1.3f);
@@ -52,8 +59,9 @@ struct SkyRig {
     static float Exposure() { return RenderSettings::Skybox()->GetFloat("_Exposure", -1); }
     bool ShowsNight() const { return RenderSettings::Skybox() == sky->_nightInstance; }
 
-    World world;
-    std::unique_ptr<minihub::MiniHub> hub;
+    testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
+    World& world = running.GetWorld();
+    std::unique_ptr<hubtest::HubScene> hub;
     AssetRef<Material> day, night;
     SkyboxTransition* sky = nullptr;
     GameObject* rain = nullptr;

@@ -23,7 +23,7 @@ HubScene::HubScene(World& w, Options o) : world(w) {
         World::LoadScope scope(w);
         Build(o);
     }
-    w.Step(1.0 / 60);
+    w.Step(o.firstFrame);
 }
 
 HubScene::HubScene(World& w, const World::LoadScope&, Options o) : world(w) { Build(o); }
@@ -44,6 +44,8 @@ void HubScene::Build(const Options& o) {
     gearText = &label("Gear", &canvas->GetTransform());
     cashManagerText = &label("CashManagerText", &canvas->GetTransform());
     interactionButton = &w.CreateObject("Interact", &canvas->GetTransform()).AddComponent<Button>();
+    joystick = &w.CreateObject("Joystick", &canvas->GetTransform());
+    joystick->SetActive(false);
     secretaryPanel = &w.CreateObject("Secretary", &canvas->GetTransform());
     secretaryPanel->SetActive(false);
     secretaryText = &label("Message", &secretaryPanel->GetTransform());
@@ -113,6 +115,7 @@ void HubScene::Build(const Options& o) {
 
     hub->ActivePlayer = &walkerObject.GetTransform();
     hub->interactionButton = interactionButton;
+    hub->joystick = joystick;
     for (auto* l : levels)
         hub->Levels.emplace_back(l);
     for (auto* d : demos)
@@ -169,6 +172,11 @@ std::vector<int> ActiveLevels(const HubScene& scene) {
     for (std::size_t i = 0; i < scene.levels.size(); ++i)
         if (scene.levels[i]->ActiveSelf()) out.push_back(static_cast<int>(i));
     return out;
+}
+
+int ActiveLevel(const HubScene& scene) {
+    std::vector<int> active = ActiveLevels(scene);
+    return active.size() == 1 ? active[0] : -1;
 }
 
 } // namespace hubtest

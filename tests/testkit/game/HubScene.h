@@ -1,8 +1,8 @@
 #pragma once
 // A small game scene built in code: the hub with cash, gear, levels, hints, tutorial pages,
-// the computer, the order generator with a card template, packing HUD, box template, route and
-// the interaction button. Tests that need more (a car, a walking character, a store) add their
-// objects to it inside the same load.
+// the computer, the order generator with a card template, packing HUD, box template, route, the
+// interaction button and the movement joystick. Tests that need more (a car, a walking character, a store)
+// add their objects to it inside the same load.
 
 #include <memory>
 #include <vector>
@@ -34,10 +34,13 @@ struct Options {
     /// false: the hub is disabled, so its start never runs; it still registers as the instance
     /// (tests that use only its fields).
     bool hubEnabled = true;
+    /// The length of the frame the one-load constructor runs after the build (s).
+    double firstFrame = 1.0 / 60;
 };
 
 struct HubScene {
-    /// Builds the scene in one load (all creations before any first activation) and runs one frame.
+    /// Builds the scene in one load (all creations before any first activation) and runs one frame
+    /// of `firstFrame` seconds.
     explicit HubScene(engine::World& world, Options options = {});
     /// Builds into a load the caller holds open and runs no frame: the caller adds its own
     /// objects (and may add components to the walker) before the load ends, then steps.
@@ -73,6 +76,8 @@ struct HubScene {
     packages::minimap::MinimapRoute* route = nullptr;
     /// The hub's interaction button ("Canvas/Interact").
     engine::Button* interactionButton = nullptr;
+    /// The movement joystick ("Canvas/Joystick"), hidden until the tutorial shows it.
+    engine::GameObject* joystick = nullptr;
     engine::GameObject* secretaryPanel = nullptr;
     engine::GameObject* demoPanel = nullptr;
     engine::GameObject* pcPanel = nullptr;
@@ -91,5 +96,7 @@ private:
 
 /// The name of the active level objects, e.g. {1} when only level 1 is on.
 std::vector<int> ActiveLevels(const HubScene& scene);
+/// The index of the one active level object; -1 when none is, or more than one.
+int ActiveLevel(const HubScene& scene);
 
 } // namespace hubtest
