@@ -2,7 +2,6 @@
 
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Camera.h"
-#include "game/GameTypes.h"
 
 using namespace engine;
 
@@ -25,11 +24,16 @@ Button& MakeButton(World& w, const std::string& name, Transform& parent) {
 
 TalkScene::TalkScene(World& w) : world(w) {
     testkit::RegisterProbeTypes();
-    game::RegisterGameTypes();
     Prefs::SetCurrent(nullptr);
     {
         World::LoadScope scope(w);
-        auto& canvas = w.CreateObject("Canvas");
+        hubtest::Options o;
+        o.levels = 0;
+        o.demos = 0;
+        o.demoPackSeconds = 0;
+        o.hubEnabled = false; // only the canvas and the cash owner are used here
+        hub = std::make_unique<hubtest::HubScene>(w, scope, o);
+        GameObject& canvas = *hub->canvas;
         playerControls = &w.CreateObject("PlayerControls", &canvas.GetTransform());
         carControls = &w.CreateObject("CarControls", &canvas.GetTransform());
         auto& camObject = w.CreateObject("TalkCamera");
@@ -37,9 +41,7 @@ TalkScene::TalkScene(World& w) : world(w) {
         camera = &camObject.AddComponent<packages::virtual_camera::ConversationCamera>();
         camObject.SetActive(false);
 
-        auto& hub = w.CreateObject("Hub");
-        cash = &hub.AddComponent<game::CashManager>();
-        cash->cashtext = &w.CreateObject("Wallet", &canvas.GetTransform()).AddComponent<Label>();
+        cash = hub->cash;
 
         auto& screens = w.CreateObject("Screens");
         talk = &screens.AddComponent<game::DialogueManager>();

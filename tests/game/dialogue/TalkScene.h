@@ -1,7 +1,9 @@
 #pragma once
 // The talk screens built in code: the one-button, two-choice and haggling screens with their
-// line boxes, buttons and talking camera, the player's and the car's controls, and a cash owner.
+// line boxes, buttons and talking camera, the player's and the car's controls, on the test kit's
+// hub (its canvas and its cash owner).
 
+#include <memory>
 #include <string>
 
 #include "engine/core/World.h"
@@ -12,6 +14,7 @@
 #include "game/gameplay/CashManager.h"
 #include "packages/virtual_camera/ConversationCamera.h"
 #include "tests/testkit/Probe.h"
+#include "tests/testkit/game/HubScene.h"
 
 namespace talktest {
 
@@ -33,6 +36,7 @@ struct TalkScene {
     testkit::Probe& Probe(const std::string& name);
 
     engine::World& world;
+    std::unique_ptr<hubtest::HubScene> hub;
     engine::GameObject* playerControls = nullptr;
     engine::GameObject* carControls = nullptr;
     packages::virtual_camera::ConversationCamera* camera = nullptr;

@@ -2,7 +2,6 @@
 
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/GameTypes.h"
 #include "game/traffic/Vehicle.h"
@@ -12,21 +11,22 @@ using namespace engine;
 
 namespace traffictest {
 
-TrafficTown::TrafficTown(const TownOptions& o) {
-    game::RegisterGameTypes();
+TrafficTown::TrafficTown(const TownOptions& o) : running(game::RegisterGameTypes), world(running.GetWorld()) {
     Random::Seed(7);
-    Physics::Install(world);
     World::LoadScope scope(world);
     if (o.floor > 0) {
         auto& floor = world.CreateObject("Floor");
         floor.GetTransform().SetPosition({0, -0.5f, 0});
         floor.AddComponent<BoxCollider>().SetSize({o.floor, 1, o.floor});
     }
-    player = &world.CreateObject("Player");
+    hubtest::Options hubOptions;
+    hubOptions.levels = 0;
+    hubOptions.demos = 0;
+    hubOptions.demoPackSeconds = 0;
+    hubOptions.hubEnabled = false; // only its active player is needed
+    hub = std::make_unique<hubtest::HubScene>(world, scope, hubOptions);
+    player = &hub->walker->GetGameObject();
     player->tag = "Player";
-    auto& hub = world.CreateObject("Hub").AddComponent<game::GameManager>();
-    hub.SetEnabled(false); // only its active player is needed
-    hub.ActivePlayer = &player->GetTransform();
 
     auto& templates = world.CreateObject("Templates");
     templates.SetActive(false);

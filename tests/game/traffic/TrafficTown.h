@@ -1,14 +1,17 @@
 #pragma once
-// A small town for the traffic tests: a floor to walk and drive on, the game hub (only for its
-// active player), a traffic manager with a car template and a spawn-point template, built in
-// one load so that the manager's first activation comes at the first frame.
+// A small town for the traffic tests, in a game of its own: a floor to walk and drive on, the
+// game hub (only for its active player), a traffic manager with a car template and a
+// spawn-point template, built in one load so that the manager's first activation comes at the
+// first frame.
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/World.h"
-#include "game/gameplay/GameManager.h"
 #include "game/traffic/InspectorTools.h"
 #include "packages/splines/SplineRoad.h"
+#include "tests/testkit/Game.h"
+#include "tests/testkit/game/HubScene.h"
 
 namespace traffictest {
 
@@ -27,7 +30,10 @@ struct TownOptions {
 };
 
 struct TrafficTown {
-    engine::World world;
+    testkit::Game running;
+    engine::World& world;
+    std::unique_ptr<hubtest::HubScene> hub;
+    /// The hub's walker, tagged "Player": its active player.
     engine::GameObject* player = nullptr;
     game::InspectorTools* manager = nullptr;
     packages::splines::SplineRoad* road = nullptr;
