@@ -36,11 +36,15 @@ void ShippedScene::Frames(int count) {
 }
 
 void ShippedScene::Simulate(int count) {
+    Run(count);
+    session->Draw();
+}
+
+void ShippedScene::Run(int count) {
     for (int i = 0; i < count; ++i) {
         session->HandleEvents();
         session->Simulate(1.0 / 60.0);
     }
-    session->Draw();
 }
 
 int ShippedScene::Count(int x0, int y0, int x1, int y1, const PixelTest& test) {

@@ -31,6 +31,9 @@ protected:
     void Frames(int count);
     /// Frames of 1/60 s with the window's events first; only the last is drawn.
     void Simulate(int count);
+    /// Frames of 1/60 s with the window's events first; none is drawn (for tests that read no
+    /// pixels).
+    void Run(int count);
     /// Pixels of the last drawn frame in a rect of window pixels for which `test` holds.
     int Count(int x0, int y0, int x1, int y1, const PixelTest& test);
     /// The same for a rect given in 720-line reference pixels.
