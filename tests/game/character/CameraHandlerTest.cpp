@@ -24,10 +24,7 @@ constexpr double kQuarter = 0.25;
 
 struct CameraRig : ::testing::Test {
     CameraRig() {
-        hubtest::Options o;
-        o.levels = 4;
-        o.levelScripts = false;
-        o.demoPackSeconds = 0;
+        hubtest::Options o = hubtest::BareLevels(4);
         o.firstFrame = kQuarter;
         hub = std::make_unique<hubtest::HubScene>(world, o);
         auto& cam = world.CreateObject("Camera");

@@ -29,16 +29,6 @@ float AngleTo(const Transform& t, const Vec3& euler) {
 /// shorter way round, so the tests measure the progress, not the way.
 float Turned(const Transform& t) { return AngleTo(t, {0, 30, 0}); }
 
-/// The hub the doors call into: four bare levels, no orders.
-hubtest::Options DoorHub(double firstFrame = 1.0 / 60) {
-    hubtest::Options o;
-    o.levels = 4;
-    o.levelScripts = false;
-    o.demoPackSeconds = 0;
-    o.firstFrame = firstFrame;
-    return o;
-}
-
 TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
     struct Case {
         const char* name;
@@ -62,7 +52,7 @@ TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
     for (const Case& c : cases) {
         testkit::Game running{game::RegisterGameTypes}; // a fresh, empty store
         World& w = running.GetWorld();
-        hubtest::HubScene hub(w, DoorHub());
+        hubtest::HubScene hub(w, hubtest::BareLevels(4));
         auto controller = std::make_shared<AnimatorController>();
         controller->states = {{"Closed", 1, true}, {"DoorOpenAnim", 1, false}, {"DoorOpenAnimOut", 1, false}};
         auto& doorObject = w.CreateObject("Door");
@@ -93,7 +83,9 @@ TEST(Door, TheAnimationFollowsTheWayTheActivePlayerFaces) {
 struct GarageRig {
     explicit GarageRig(bool keyStored = false, float duration = 1, Vec3 closed = {0, 30, 0}) {
         if (keyStored) Prefs::Current().SetInt("GarageOpenComplete", 1);
-        hub = std::make_unique<hubtest::HubScene>(world, DoorHub(kQuarter));
+        hubtest::Options o = hubtest::BareLevels(4);
+        o.firstFrame = kQuarter;
+        hub = std::make_unique<hubtest::HubScene>(world, o);
         World::LoadScope scope(world);
         GameObject& g = world.CreateObject("GarageDoor");
         g.SetLayer(8);

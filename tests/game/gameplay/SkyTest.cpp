@@ -24,10 +24,7 @@ constexpr double kQuarter = 0.25;
 
 struct SkyRig {
     explicit SkyRig(float duration = 3) {
-        hubtest::Options o;
-        o.levels = 4;
-        o.levelScripts = false;
-        o.demoPackSeconds = 0;
+        hubtest::Options o = hubtest::BareLevels(4);
         o.firstFrame = kQuarter;
         hub = std::make_unique<hubtest::HubScene>(world, o);
         day = std::make_shared<Material>();

@@ -7,6 +7,14 @@ using namespace game;
 
 namespace hubtest {
 
+Options BareLevels(int levels) {
+    Options o;
+    o.levels = levels;
+    o.levelScripts = false;
+    o.demoPackSeconds = 0;
+    return o;
+}
+
 engine::AssetRef<Order> HubScene::MakeOrder(float packSeconds, OrderType type, bool mapInstant,
                                             float reward) {
     auto order = std::make_shared<Order>();

@@ -38,6 +38,10 @@ struct Options {
     double firstFrame = 1.0 / 60;
 };
 
+/// A hub with `levels` bare level objects and no orders: the least that components calling into
+/// the hub (doors, the sky, the camera's tutorial) need.
+Options BareLevels(int levels);
+
 struct HubScene {
     /// Builds the scene in one load (all creations before any first activation) and runs one frame
     /// of `firstFrame` seconds.
