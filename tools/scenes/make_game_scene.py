@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-from scenekit import ROOT, Scene, call, comp, ref
+from scenekit import ROOT, Scene, call, comp, on_click, ref
 
 USABLE = 8   # layer the look ray sees
 WALKER = 9   # the walker's own layer (the ray ignores it)
@@ -208,7 +208,7 @@ def write_story_assets():
 
 def wire_story(story, s, hub, walker):
     """The story's people, triggers, call and cutscene, and each level's opening."""
-    # In front of the workshop, where the night shift ends.
+    # In front of the workshop.
     neighbour = npc("Neighbour", [1.2, 0, 32.5], 0, [0.25, 0.6, 0.45, 1])
     seller = npc("Seller", [-4.0, 0, 32.5], 0, [0.75, 0.35, 0.55, 1])
     stall = obj("Stall", pos=[-4.0, 0.5, 31.0])
@@ -247,8 +247,9 @@ def wire_story(story, s, hub, walker):
     boss = obj("BossCall", parent=call_lv)
     comp(boss, "CallTrigger", DManager=ref(s["phone"], "CallTranscript"), typingSpeed=0.035,
          dialogue={"sentences": ["Hi, it's your boss. Nice first delivery!",
-                                 "I hear you got new tyres at the market, too.",
-                                 "Look around the street: everyone there needs something brought."],
+                                 "Tonight a customer across town needs an order that cannot wait until morning.",
+                                 "Take the night order on the computer, switch on the LIGHTS and mind the traffic "
+                                 "on the ring road."],
                    "dialogueClip": [{"asset": "data/audio/voice-boss-%d.json" % i} for i in range(3)]},
          diologueText=ref(s["transcript"], "Label"),
          onDialogueComplete=[call(s["call_panel"], "GameObject", "SetActive", False), call(hub, gm, "NextLevel")])
@@ -261,7 +262,7 @@ def wire_story(story, s, hub, walker):
          dialogueText1="New tyres for your van, the best on the street!",
          dialogueText2="Yours for 200. Or make me an offer.", Bargainer=ref(seller), MinValue=120.0,
          SellingPrice=200.0,
-         onBuy=[call(hub, gm, "SendSecretaryMessage", "New tyres! The boss will want to hear about that."),
+         onBuy=[call(hub, gm, "SendSecretaryMessage", "New tyres! The van is ready for the wet roads tonight."),
                 call(hub, gm, "NextLevel")])
     s["deny"]["components"][2]["onClick"] += [call(hub, gm, "SendSecretaryMessage", "Maybe another time."),
                                               call(hub, gm, "NextLevel")]
@@ -272,7 +273,8 @@ def wire_story(story, s, hub, walker):
     ask = obj("NeighbourAsks", parent=talk_lv)
     comp(ask, "ChoiceTrigger", choiceSystem=ref(s["talks"], "ChoiceSystem"),
          dialogueText1="My cousin sells car parts at the stall next to me.",
-         dialogueText2="Will you have a look at his tyres?", choice1="Sure, I will", choice2="Maybe later",
+         dialogueText2="Your van's tyres look worn. Will you have a look at his?", choice1="Sure, I will",
+         choice2="Maybe later",
          FocusPoint=ref(neighbour),
          Choice1Event=[call(hub, gm, "NextLevel")],
          Choice2Event=[call(hub, gm, "SendSecretaryMessage", "He is right there anyway."),
@@ -280,7 +282,7 @@ def wire_story(story, s, hub, walker):
     greet = obj("NeighbourGreets", parent=talk_lv)
     comp(greet, "DialogueTrigger", dManager=ref(s["talks"], "DialogueManager"),
          dialogue1="Hey, you must be the new courier!",
-         dialogue2="That was my parcel you brought yesterday. Thank you!", focusPoint=ref(neighbour),
+         dialogue2="That was my dinner you just brought. Thank you!", focusPoint=ref(neighbour),
          onContinue=[call(ask, "ChoiceTrigger", "TriggerChoice")])
     level(talk_lv, talk_sp, [call(greet, "DialogueTrigger", "TriggerDialogue")])
 
@@ -615,33 +617,127 @@ def delivery_point(name, pos, reward_listeners):
     return p
 
 demo_point = delivery_point("DemoDeliveryPoint", [8, 0, 62], [])
-point_east = delivery_point("EastDeliveryPoint", [40, 0, 40], [])
-point_north = delivery_point("NorthDeliveryPoint", [-30, 0, 74], [])
+# The town's orders go out past the ring roads, so their drives cross the traffic.
+point_east = delivery_point("EastDeliveryPoint", [54, 0, 12], [])
+point_south = delivery_point("SouthDeliveryPoint", [20, 0, -48], [])
+
+# ---------------------------------------------------------------- the story's deliveries and the carry strap
+
+TOWN_REWARD = 200   # what each town delivery pays ($), as its order card shows
+STRAP_PRICE = 400   # the carry strap (one more box in the hands), sold in the shop panel
+PARTY_REWARD = 150  # the neighbour's orders: the first delivery and the party order (the demo order)
+
+
+def add_town_deliveries(points, reward):
+    """The town's delivery points pay `reward`, tell DeliveryPaid, and switch themselves off so that
+    the next order to them finds its zone on again (a zone switches off when its delivery completes)."""
+    paid = obj("DeliveryPaid")
+    comp(paid, "animationBasics", animationEndEvent=[])
+    for p in points:
+        zone = p["children"][0]
+        zone["components"][-1]["eventstoPass"] = [
+            call(hub, "GameManager", "AddCash", float(reward)), call(paid, "animationBasics", "callEvent"),
+            call(p, "GameObject", "SetActive", False)]
+        comp(p, "stateTrigger", onEnableDelay=0, onEnableEvent=[call(zone, "GameObject", "SetActive", True)])
+    return paid
+
+
+def add_hand_capacity_purchase():
+    """The shop panel (opened when the hands are full) sells the carry strap: the price gate pays,
+    raises the hand capacity and closes the panel. Two straps are for sale (capacity 3 at most)."""
+    label("Offer", shop, [0.5, 0.5], [0, 0], [420, 40], "A carry strap holds one more box: %d$" % STRAP_PRICE, 20)
+    shop_close["components"][0].update(anchorMin=[0.72, 0.8], anchorMax=[0.72, 0.8])
+    buy = button("Buy", shop, [0.28, 0.8], [0, 0], [180, 50], "Buy strap %d$" % STRAP_PRICE, [],
+                 [0.2, 0.7, 0.3, 0.95])
+    comp(shop, "TaskCounter", totalTasks=2, onTaskDone=[call(buy, "GameObject", "SetActive", False)])
+    comp(shop, "NeededCashTrigger", neededCash=float(STRAP_PRICE), avialableEvent=[
+        call(hub, "GameManager", "AddCash", float(-STRAP_PRICE)),
+        call(hub, "GameManager", "IncreaseHandCapacity"),
+        call(shop, "TaskCounter", "TaskDone"),
+        call(shop, "GameObject", "SetActive", False),
+        call(hub, "GameManager", "SendSecretaryMessage", "Carry strap bought: your hands hold one more box.")])
+    on_click(buy, call(shop, "NeededCashTrigger", "CheckCash"))
+
+
+def add_big_order_level(level_and_start, paid):
+    """The neighbour's party: two boxes that must be carried together. The strap that allows it costs
+    more than the player has until the level's first (town) delivery pays. The party's zone opens
+    only while two boxes are in the hands (the second carried box shown)."""
+    lv, sp = level_and_start
+    zone = demo_point["children"][0]
+    crate = obj("PartyCrate", parent=lv, pos=[0.2, 0.26, 0.2], layer=USABLE, rot=[0, -10, 0], active=False)
+    comp(crate, "BoxCollider", size=[0.7, 0.5, 0.6])
+    mesh(crate, "Box", [0.7, 0.5, 0.6], [0.55, 0.75, 0.35, 1])
+    comp(crate, "Outline", enabled=False)
+    comp(crate, "DeliverBox")
+    comp(crate, "HudMarker", label="Box", color=[1, 0.8, 0.3, 1])
+    both = obj("BothBoxesInHand", parent=lv, active=False)
+    comp(both, "stateTrigger", onEnableDelay=0.2, onEnableEvent=[
+        call(zone, "GameObject", "SetActive", True),
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "Both boxes are in your hands. Load them into the van and drive to the neighbour.")])
+    for skin in skins:
+        second = next(c for c in skin["children"] if c["name"] == "CarriedBox1")
+        comp(second, "stateTrigger", onEnableDelay=0, onEnableEvent=[call(both, "GameObject", "SetActive", True)])
+    comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
+         startEvent=[])
+    comp(lv, "stateTrigger", onEnableDelay=0.5, onEnableEvent=[
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "The neighbour wants two boxes for a party, carried together. You hold one box; a carry strap for "
+             "a second costs %d$ in the shop. First take the town order on the computer: it pays %d$."
+             % (STRAP_PRICE, TOWN_REWARD)),
+        call(hub, "OrderGenerator", "GenerateRandomOrder"),
+        call(lv, "FadeEvent", "PassEvents")])
+    comp(lv, "FadeEvent", Fade=ref(paid, "animationBasics"), duringFade=[
+        call(zone, "GameObject", "SetActive", False),
+        call(crate, "GameObject", "SetActive", True),
+        call(hub, "OrderGenerator", "GeneratedemoOrder"),
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "Paid! The party order is on the computer and pays %d$. Pick up both boxes; when your hands are "
+             "full, buy the strap in the shop." % PARTY_REWARD)])
+
+
+def add_free_orders_level(level_and_start, paid):
+    """The open end: a town order at a time, each one brought by the delivery before it."""
+    lv, sp = level_and_start
+    comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
+         startEvent=[])
+    next_order = [call(hub, "OrderGenerator", "GenerateRandomOrder"), call(lv, "DelayTrigger", "CallDelayEvent")]
+    comp(lv, "stateTrigger", onEnableDelay=0.5, onEnableEvent=[
+        call(hub, "GameManager", "SendSecretaryMessage",
+             "That was the whole story: the garage is yours! New orders keep coming on the computer.")] + next_order)
+    # Waiting a moment before listening again: DeliveryPaid drops its listener right after the call.
+    comp(lv, "DelayTrigger", delay=0.5, onDelay=[call(lv, "FadeEvent", "PassEvents")])
+    comp(lv, "FadeEvent", Fade=ref(paid, "animationBasics"), duringFade=next_order[:1] + [
+        call(lv, "DelayTrigger", "CallDelayEvent")])
+
 
 # ---------------------------------------------------------------- levels
 
-# The level steps' levels, right after the first delivery: the garage door, looking around (the
-# swipe step), the workshop wait (a stay zone and a delay) and the night shift.
+# The story in order: the first delivery; the garage door, looking around (the swipe step) and the
+# workshop wait (a stay zone and a delay); the neighbour's talk, the tyre haggle and the boss's call;
+# the night delivery; the morning cutscene; the big order that needs the carry strap; then free
+# orders, the open end.
 LEVEL_STEP_STARTS = [[3.0, 1.08, 2.0], [5.0, 1.08, 31.0], [5.0, 1.08, 31.0], [1.0, 1.08, 2.0]]
 
-levels = []
-for i, start in enumerate([[1.0, 1.08, 2.0]] + LEVEL_STEP_STARTS + [[3.0, 1.08, 2.0], [3.0, 1.08, 3.0]]):
+step_levels = []
+for i, start in enumerate([[1.0, 1.08, 2.0]] + LEVEL_STEP_STARTS):
     lv = obj("Level%d" % i, active=False)
     sp = obj("Start", parent=lv, pos=start)
-    levels.append((lv, sp))
-# The dialogue story comes after the level steps' levels, before the free orders.
+    step_levels.append((lv, sp))
 story = make_story_levels()
-levels[1 + len(LEVEL_STEP_STARTS):1 + len(LEVEL_STEP_STARTS)] = story
+big_order = obj("StoryBigOrder", active=False)
+cash_level = (big_order, obj("Start", parent=big_order, pos=[1.0, 1.08, 2.0]))
+free_orders = obj("FreeOrders", active=False)
+free_level = (free_orders, obj("Start", parent=free_orders, pos=[3.0, 1.08, 3.0]))
+levels = step_levels[:4] + story[:3] + [step_levels[4]] + [story[3], cash_level, free_level]
 
 # ---------------------------------------------------------------- the hub
 
 hub = obj("Hub")
 notification = obj("Notification", parent=hub)
 comp(notification, "AudioSource", clip={"asset": "data/audio/notification.json"})
-orders = [
-    ("data/orders/electronics.json", point_east), ("data/orders/clothes.json", point_north),
-    ("data/orders/parcel.json", point_east),
-]
+orders = [("data/orders/electronics.json", point_east), ("data/orders/clothes.json", point_south)]
 comp(hub, "GameManager",
      ActivePlayer=ref(walker), joystick=ref(joystick), interactionButton=ref(interact, "Button"),
      Levels=[ref(lv) for lv, _ in levels], GarageTitle=ref(sign, "WorldText"), DemoPanel=ref(demo_panel),
@@ -669,16 +765,14 @@ for b in (exit_button, lights_button):
         if l["target"] == 0:
             l["target"] = hub["id"]
 
-# Paying out: each zone pays its order's reward; the demo delivery also advances the story
-# and brings the next order.
+# Paying out: each zone pays its order's reward. The demo delivery (the first one, and the
+# neighbour's party order later) also advances the story; the town's deliveries tell the level
+# that waits for one (DeliveryPaid).
 demo_point["children"][0]["components"][-1]["eventstoPass"] = [
-    call(hub, "GameManager", "AddCash", 150.0), call(hub, "GameManager", "NextLevel"),
-    call(hub, "OrderGenerator", "GenerateRandomOrder")]
+    call(hub, "GameManager", "AddCash", 150.0), call(hub, "GameManager", "NextLevel")]
 wire_story(story, dialogue_ui, hub, walker)
 write_story_assets()
-for p, reward in ((point_east, 260.0), (point_north, 200.0)):
-    p["children"][0]["components"][-1]["eventstoPass"] = [
-        call(hub, "GameManager", "AddCash", reward), call(hub, "OrderGenerator", "GenerateRandomOrder")]
+delivery_paid = add_town_deliveries([point_east, point_south], TOWN_REWARD)
 
 # ---------------------------------------------------------------- level steps: the story after the first delivery
 
@@ -728,24 +822,27 @@ def add_level_step_levels(step_levels):
          fillImage=ref(gauge_fill, "Image"), onWaitComplete=[
              call(zone, "GameObject", "SetActive", False),
              call(hub, "GameManager", "SendSecretaryMessage",
-                  "The workshop is ready. It is getting late, the night shift starts soon."),
+                  "The workshop is ready. Your neighbour is waiting outside to say hello."),
              call(wait_level, "DelayTrigger", "CallDelayEvent")])
     level(wait_level, wait_start, [
         call(hub, "GameManager", "RemoveRouteDes"),
         call(hub, "GameManager", "SendSecretaryMessage",
              "The workshop is open. Step inside and wait on the orange mark until the bar fills.")])
 
-    # Night falls with rain and the night's order comes in; at dawn the day returns.
+    # Night falls with rain and the night's order comes in; when it is paid the day returns.
     level(night_level, night_start, [
         call(hub, "GameManager", "MakeNight"),
         call(hub, "GameManager", "MakeRain", True),
         call(hub, "GameManager", "SendSecretaryMessage",
-             "Night has fallen and it is raining. A night order is waiting on the computer."),
-        call(hub, "OrderGenerator", "GenerateRandomOrder")])
-    comp(night_level, "stateTrigger", onEnableDelay=90, onEnableEvent=[
+             "Night has fallen and it is raining. The night order is on the computer and pays %d$. In the car, "
+             "switch on the LIGHTS and mind the traffic on the ring road." % TOWN_REWARD),
+        call(hub, "OrderGenerator", "GenerateRandomOrder"),
+        call(night_level, "FadeEvent", "PassEvents")])
+    comp(night_level, "FadeEvent", Fade=ref(delivery_paid, "animationBasics"), duringFade=[
         call(hub, "GameManager", "MakeDay"),
         call(hub, "GameManager", "MakeRain", False),
-        call(hub, "GameManager", "SendSecretaryMessage", "Good morning! The night shift is over."),
+        call(hub, "GameManager", "SendSecretaryMessage", "Good morning! The night order is paid and the night "
+             "shift is over."),
         call(hub, "GameManager", "NextLevel")])
 
 
@@ -756,12 +853,10 @@ comp(lv0, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker
                       "Welcome to your delivery garage! Use the computer to take your first order."),
                  call(hub, "GameManager", "ShowDemo"),
                  call(hub, "OrderGenerator", "GeneratedemoOrder")])
-add_level_step_levels(levels[1:1 + len(LEVEL_STEP_STARTS)])
-for lv, sp in (l for l in levels[1 + len(LEVEL_STEP_STARTS):] if l not in story):
-    comp(lv, "LevelManager", gameManager=ref(hub, "GameManager"), Player=ref(walker, "PosRotSet"), pos=ref(sp),
-         startEvent=[call(hub, "GameManager", "SendSecretaryMessage", "New orders are waiting on the computer."),
-                     call(hub, "OrderGenerator", "GenerateRandomOrder"),
-                     call(hub, "OrderGenerator", "GenerateRandomOrder")])
+add_level_step_levels(step_levels[1:])
+add_big_order_level(cash_level, delivery_paid)
+add_free_orders_level(free_level, delivery_paid)
+add_hand_capacity_purchase()
 
 # Demo pages: next and close.
 button("Next", demo_panel, [0.7, 0.85], [0, 0], [140, 50], "Next", [call(hub, "GameManager", "ChangeDemo", 1)])
