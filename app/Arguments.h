@@ -39,7 +39,7 @@ struct RunOptions {
     std::string assets = "assets";
     std::string buildList;
     bool autopilot = false;
-    double autopilotTime = 300; ///< game seconds before the autopilot gives up
+    double autopilotTime = 600; ///< game seconds before the autopilot gives up
 };
 
 /// Reads `flag` into `o` when it is one of the shared flags (`next` gives its value); false for

@@ -46,10 +46,11 @@ const char* Name(int state) {
                                   "walking to the box",
                                   "walking to the car",
                                   "driving to the zone",
-                                  "waiting for the story",
+                                  "driving back to the garage",
                                   "leaving the car",
                                   "walking to the garage door",
                                   "opening the garage door",
+                                  "buying in the shop",
                                   "playing the story",
                                   "done",
                                   "given up"};
@@ -107,7 +108,12 @@ Autopilot::Autopilot(engine::World& world, double timeLimit) : world_(world), ti
 void Autopilot::Enter(State s) {
     state_ = s;
     stateSince_ = world_.GetTime().time;
+    stuckSince_ = stateSince_;
     engine::Log::Info(std::string("Autopilot: ") + Name(static_cast<int>(s)));
+}
+
+void Autopilot::Be(State s) {
+    if (state_ != s) Enter(s);
 }
 
 void Autopilot::Release() {
@@ -171,153 +177,79 @@ bool Autopilot::BeforeFrame() {
         pressedPlay_ = false;
         Enter(State::WalkToComputer);
     }
-    switch (state_) {
-    case State::WalkToComputer: {
-        auto* pc = world_.FindObjectOfType<game::PC>();
-        if (WalkAndUse(pc ? &pc->GetGameObject() : nullptr)) Enter(State::AcceptCard);
-        break;
-    }
-    case State::AcceptCard: {
-        if (!hub->PCPanel->ActiveInHierarchy()) break; // the panel opens with the click
-        for (auto* card : hub->PCPanel->GetComponentsInChildren<game::OrderDetails>()) {
-            if (card->IsDestroyPending() || !card->acceptBtn) continue;
-            Click(world_, *card->acceptBtn);
-            Enter(State::WaitForBox);
-            break;
-        }
-        break;
-    }
-    case State::WaitForBox:
-        if (world_.FindObjectOfType<game::DeliverBox>()) Enter(State::WalkToBox);
-        break;
-    case State::WalkToBox: {
-        auto* box = world_.FindObjectOfType<game::DeliverBox>();
-        if (WalkAndUse(box ? &box->GetGameObject() : nullptr)) Enter(State::WalkToCar);
-        break;
-    }
-    case State::WalkToCar: {
-        // Wait for the box to be in the hands before going on.
-        if (world_.FindObjectOfType<game::DeliverBox>()) break;
-        auto* car = world_.FindObjectOfType<game::Drivable>();
-        if (WalkAndUse(car ? &car->GetGameObject() : nullptr)) Enter(State::Drive);
-        break;
-    }
-    case State::Drive: {
-        auto* car = world_.FindObjectOfType<game::Drivable>();
-        packages::minimap::MinimapRoute* route = hub->RouteManager.Get();
-        if (!car || !route || !route->destination) break;
-        engine::GameObject& point = route->destination->GetGameObject();
-        if (!point.ActiveInHierarchy()) break;
-        // The zone is the "Finish" child of the delivery point; done once it is switched off.
-        engine::GameObject* zone = nullptr;
-        for (engine::Transform* c : point.GetTransform().Children())
-            if (c->GetGameObject().tag == "Finish") zone = &c->GetGameObject();
-        if (!zone) break;
-        if (!zone->ActiveSelf()) {
-            Release();
-            message_ = "Autopilot: delivery complete";
-            engine::Log::Info(message_);
-            Input::SetAxis("Jump", 1); // keep the car standing
-            Enter(State::WaitForStory);
-            break;
-        }
-        engine::Transform& t = car->GetTransform();
-        Vec3 to = zone->GetTransform().Position() - t.Position();
-        to.y = 0;
-        float distance = glm::length(to);
-        float wanted = std::atan2(to.x, to.z) * math::kRad2Deg;
-        float error = math::DeltaAngle(t.EulerAngles().y, wanted);
-        auto* body = car->GetGameObject().GetComponent<engine::Rigidbody>();
-        float speed = body ? glm::length(body->Velocity()) : 0.0f;
-        float wantedSpeed = distance > 25 ? 10.0f : distance > 4 ? 4.0f : 0.0f;
-        Input::SetAxis("Horizontal", std::clamp(error / 25.0f, -1.0f, 1.0f));
-        if (distance <= 4) {
-            Input::SetAxis("Vertical", 0);
-            Input::SetAxis("Jump", 1); // hold it in the zone
-        } else {
-            Input::SetAxis("Jump", 0);
-            Input::SetAxis("Vertical", speed < wantedSpeed ? 1.0f : (speed > wantedSpeed + 2 ? -0.5f : 0.0f));
-        }
-        break;
-    }
-    case State::WaitForStory:
-    case State::LeaveCar:
-    case State::WalkToGarageDoor:
-    case State::OpenGarageDoor:
-        return GarageDoorStages();
-    case State::Story:
-        if (PlayStory()) {
-            Release();
-            message_ = "Autopilot: story played through";
-            engine::Log::Info(message_);
-            state_ = State::Done;
-            return false;
-        }
-        break;
-    case State::Done:
-    case State::GaveUp:
-        break;
-    }
-    return true;
+    return Play();
 }
-
-// ---- after the first delivery: the garage door, when the story shows its marker ----
-
-bool Autopilot::GarageDoorStages() {
-    game::GameManager& hub = *game::GameManager::Instance;
-    auto* door = world_.FindObjectOfType<game::GarageDoor>();
-    auto finish = [this](const char* message) {
-        Release();
-        if (*message) {
-            message_ = message;
-            engine::Log::Info(message_);
-        }
-        Enter(State::Story);
-        lastStoryActivity_ = world_.GetTime().time;
-        return true;
-    };
-    switch (state_) {
-    case State::WaitForStory:
-        if (door && door->HUD && door->HUD->ActiveInHierarchy())
-            Enter(State::LeaveCar);
-        else if (world_.GetTime().time - stateSince_ > 2.0)
-            return finish(""); // nothing more asked
-        break;
-    case State::LeaveCar:
-        if (!hub.VehicleCanvas->ActiveInHierarchy()) {
-            Enter(State::WalkToGarageDoor);
-            break;
-        }
-        for (auto* button : hub.VehicleCanvas->GetComponentsInChildren<engine::Button>())
-            if (button->GetGameObject().name == "Exit" && world_.GetTime().time - stateSince_ > 0.5) {
-                Input::SetAxis("Jump", 0);
-                Click(world_, *button);
-                stateSince_ = world_.GetTime().time; // one click, then wait for the walker
-            }
-        break;
-    case State::WalkToGarageDoor:
-        if (door && WalkAndUse(&door->GetGameObject())) Enter(State::OpenGarageDoor);
-        break;
-    case State::OpenGarageDoor:
-        if (door && door->GetGameObject().Layer() == 0) return finish("Autopilot: garage door open");
-        break;
-    default:
-        break;
-    }
-    return true;
-}
-
-// ---- the story after the first delivery ----
 
 namespace {
 
-/// Game seconds without any step of the story showing after which it is over.
-constexpr double kStoryPatience = 100;
+/// Game seconds between two taps on the same kind of button (a player reads what changed first).
+constexpr double kTapPause = 0.6;
 
 bool Shown(const engine::Handle<engine::GameObject>& g) { return g && g->ActiveInHierarchy(); }
 
 bool Clickable(const engine::Handle<engine::Button>& b) {
     return b && b->interactable && b->IsActiveAndEnabled();
+}
+
+/// Horizontal distance (m).
+float Flat(const Vec3& a, const Vec3& b) {
+    Vec3 d = a - b;
+    d.y = 0;
+    return glm::length(d);
+}
+
+/// A shown, clickable button below `root` named `name`, or null.
+engine::Button* ButtonNamed(engine::GameObject& root, const std::string& name) {
+    for (auto* b : root.GetComponentsInChildren<engine::Button>())
+        if (b->GetGameObject().name == name && b->interactable && b->IsActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+/// A shown button below `root` whose click list calls `method`, or null.
+engine::Button* ButtonCalling(engine::GameObject& root, const char* method) {
+    for (auto* b : root.GetComponentsInChildren<engine::Button>()) {
+        if (!b->interactable || !b->IsActiveAndEnabled()) continue;
+        for (const auto& l : b->onClick.SceneListeners())
+            if (l.method && l.method->name == method) return b;
+    }
+    return nullptr;
+}
+
+/// The nearest box lying in the town (not yet picked up), or null.
+engine::GameObject* LooseBox(engine::World& world, const Vec3& from) {
+    engine::GameObject* best = nullptr;
+    for (engine::GameObject* g : world.Objects()) {
+        if (!g->ActiveInHierarchy() || g->IsDestroyPending() || !g->GetComponent<game::DeliverBox>())
+            continue;
+        if (!best || Flat(g->GetTransform().Position(), from) < Flat(best->GetTransform().Position(), from))
+            best = g;
+    }
+    return best;
+}
+
+/// The delivery zone to drive to: the route's, when it is on, else the nearest one that is on.
+engine::GameObject* OpenZone(engine::World& world, game::GameManager& hub, const Vec3& from) {
+    if (packages::minimap::MinimapRoute* route = hub.RouteManager.Get(); route && route->destination) {
+        for (engine::Transform* c : route->destination->Children())
+            if (c->GetGameObject().tag == "Finish" && c->GetGameObject().ActiveInHierarchy())
+                return &c->GetGameObject();
+    }
+    engine::GameObject* best = nullptr;
+    for (engine::GameObject* g : world.Objects()) {
+        if (g->tag != "Finish" || !g->ActiveInHierarchy()) continue;
+        auto* c = g->GetComponent<engine::Collider>();
+        if (!c || !c->IsTrigger()) continue;
+        if (!best || Flat(g->GetTransform().Position(), from) < Flat(best->GetTransform().Position(), from))
+            best = g;
+    }
+    return best;
+}
+
+/// The first order card that is not on its way out, or null.
+game::OrderDetails* FirstCard(game::GameManager& hub) {
+    for (auto* card : hub.PCPanel->GetComponentsInChildren<game::OrderDetails>(true))
+        if (!card->IsDestroyPending() && card->acceptBtn) return card;
+    return nullptr;
 }
 
 /// The asking price a seller repeats after a refusal ("... stands at 200"), or 0.
@@ -349,41 +281,270 @@ engine::Button* SkipButton(engine::World& world) {
 
 } // namespace
 
-bool Autopilot::PlayStory() {
+bool Autopilot::Play() {
+    game::GameManager& hub = *game::GameManager::Instance;
+    auto* car = world_.FindObjectOfType<game::Drivable>();
+    if (car && !homeKnown_) {
+        home_ = car->GetTransform().Position();
+        homeKnown_ = true;
+    }
+    if (hub.SecretaryMessage && hub.SecretaryMessage->text != lastHint_) {
+        lastHint_ = hub.SecretaryMessage->text;
+        if (lastHint_.find("LIGHTS") != std::string::npos) lightsAsked_ = true;
+    }
+    // The open end after the story: its last level is on.
+    if (!hub.Levels.empty() && hub.currentLevel >= static_cast<int>(hub.Levels.size()) - 1) {
+        Release();
+        message_ = "Autopilot: story played through";
+        engine::Log::Info(message_);
+        state_ = State::Done;
+        return false;
+    }
+    Input::SetAxis("Mouse X", 0);
+    if (StoryScreens()) return true;
+    if (GarageDoor()) return true;
+    Deliveries();
+    return true;
+}
+
+bool Autopilot::DriveTo(const Vec3& target, float near) {
+    auto* car = world_.FindObjectOfType<game::Drivable>();
+    if (!car) return false;
     double now = world_.GetTime().time;
-    // A player reads what changed before the next tap.
-    if (now < nextActionAt_) return false;
-    auto acted = [&] { nextActionAt_ = now + 0.6; };
+    engine::Transform& t = car->GetTransform();
+    Vec3 to = target - t.Position();
+    to.y = 0;
+    float distance = glm::length(to);
+    float wanted = std::atan2(to.x, to.z) * math::kRad2Deg;
+    float error = math::DeltaAngle(t.EulerAngles().y, wanted);
+    auto* body = car->GetGameObject().GetComponent<engine::Rigidbody>();
+    float speed = body ? glm::length(body->Velocity()) : 0.0f;
+    if (distance <= near) {
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
+        Input::SetAxis("Jump", 1); // hold it there
+        stuckSince_ = now;
+        return speed < 0.5f;
+    }
+    Input::SetAxis("Jump", 0);
+    // Backing up with the wheels the other way turns the nose toward the target: a turn in three
+    // moves where the street is too narrow, and the way out when the car is stuck against something.
+    if (now < reverseUntil_) {
+        Input::SetAxis("Horizontal", reverseSteer_);
+        Input::SetAxis("Vertical", speed < 4 ? -1.0f : 0.0f);
+        stuckSince_ = now;
+        return false;
+    }
+    if (std::abs(error) > 100 || now - stuckSince_ > 1.5) {
+        reverseUntil_ = now + 1.5;
+        reverseSteer_ = error > 0 ? -1.0f : 1.0f;
+        return false;
+    }
+    float wantedSpeed = distance > 25 ? 10.0f : 4.0f;
+    if (speed > 1.0f) stuckSince_ = now;
+    Input::SetAxis("Horizontal", std::clamp(error / 25.0f, -1.0f, 1.0f));
+    Input::SetAxis("Vertical", speed < wantedSpeed ? 1.0f : (speed > wantedSpeed + 2 ? -0.5f : 0.0f));
+    return false;
+}
+
+void Autopilot::LeaveTheCar() {
+    game::GameManager& hub = *game::GameManager::Instance;
+    Be(State::LeaveCar);
+    Input::SetAxis("Horizontal", 0);
+    Input::SetAxis("Vertical", 0);
+    Input::SetAxis("Jump", 1);
+    double now = world_.GetTime().time;
+    if (now - stateSince_ < 0.5 || now - lastClickAt_ < 1.0) return; // one click, then wait for the walker
+    if (engine::Button* exit = ButtonNamed(*hub.VehicleCanvas, "Exit")) {
+        Input::SetAxis("Jump", 0);
+        Click(world_, *exit);
+        lastClickAt_ = now;
+    }
+}
+
+bool Autopilot::ReachOnFoot(engine::GameObject* target) {
+    game::GameManager& hub = *game::GameManager::Instance;
+    auto* car = world_.FindObjectOfType<game::Drivable>();
+    bool driving = hub.VehicleCanvas->ActiveInHierarchy();
+    // The computer and the boxes are in the garage: from elsewhere, drive back and park there first.
+    bool carFar = car && homeKnown_ && Flat(target->GetTransform().Position(), home_) < 25 &&
+                  Flat(car->GetTransform().Position(), home_) > 5;
+    if (driving) {
+        if (carFar) {
+            Be(State::DriveBack);
+            DriveTo(home_, 3);
+        } else {
+            LeaveTheCar();
+        }
+        return false;
+    }
+    if (carFar) {
+        Be(State::WalkToCar);
+        WalkAndUse(&car->GetGameObject());
+        return false;
+    }
+    return true;
+}
+
+bool Autopilot::GarageDoor() {
+    game::GameManager& hub = *game::GameManager::Instance;
+    auto* door = world_.FindObjectOfType<game::GarageDoor>();
+    if (!door) return false;
+    if (state_ == State::OpenGarageDoor) {
+        if (door->GetGameObject().Layer() != 0) return true;
+        Release();
+        message_ = "Autopilot: garage door open";
+        engine::Log::Info(message_);
+        Enter(State::Story);
+        return true;
+    }
+    if (!door->HUD || !door->HUD->ActiveInHierarchy()) return false;
+    if (hub.VehicleCanvas->ActiveInHierarchy()) {
+        LeaveTheCar();
+        return true;
+    }
+    Be(State::WalkToGarageDoor);
+    if (WalkAndUse(&door->GetGameObject())) Enter(State::OpenGarageDoor);
+    return true;
+}
+
+void Autopilot::Deliveries() {
+    game::GameManager& hub = *game::GameManager::Instance;
+    double now = world_.GetTime().time;
+    auto* car = world_.FindObjectOfType<game::Drivable>();
+    auto* mover = world_.FindObjectOfType<game::CharacterMover>();
+    bool driving = hub.VehicleCanvas->ActiveInHierarchy();
+    Vec3 at = driving && car ? car->GetTransform().Position()
+                             : (mover ? mover->GetTransform().Position() : Vec3(0.0f));
+
+    // The hands are full and the shop panel opened: buy the carry strap once, else close it.
+    if (Shown(hub.ShopPanel)) {
+        Be(State::Shop);
+        Release();
+        if (now - lastClickAt_ < kTapPause) return;
+        engine::Button* buy = shopTried_ ? nullptr : ButtonCalling(*hub.ShopPanel, "CheckCash");
+        engine::Button* close = ButtonNamed(*hub.ShopPanel, "Close");
+        if (buy || close) Click(world_, buy ? *buy : *close);
+        if (buy) shopTried_ = true;
+        lastClickAt_ = now;
+        return;
+    }
+
+    // A delivery zone that is on, with nothing left to pick up: drive there.
+    engine::GameObject* box = LooseBox(world_, at);
+    bool handsFree = hub.boxInHandCount < hub.boxInHandCapacity || !shopTried_;
+    if (box && !handsFree) box = nullptr; // the shop said no: go with what the hands hold
+    engine::GameObject* zone = box ? nullptr : OpenZone(world_, hub, at);
+    if (zone_ && !zone_->ActiveSelf()) {
+        Release();
+        message_ = "Autopilot: delivery complete";
+        engine::Log::Info(message_);
+        zone_ = {};
+        Input::SetAxis("Jump", 1); // keep the car standing
+    }
+    if (zone) {
+        if (!driving) {
+            Be(State::WalkToCar);
+            if (car) WalkAndUse(&car->GetGameObject());
+            return;
+        }
+        Be(State::Drive);
+        shopTried_ = false;
+        zone_ = engine::Handle<engine::GameObject>(*zone);
+        if (lightsAsked_ && car && car->lights && !car->lights->ActiveSelf()) {
+            if (engine::Button* lights = ButtonNamed(*hub.VehicleCanvas, "Lights")) {
+                Click(world_, *lights);
+                lightsAsked_ = false;
+            }
+        }
+        DriveTo(zone->GetTransform().Position(), 4);
+        return;
+    }
+    if (box) {
+        if (!ReachOnFoot(box)) return;
+        Be(State::WalkToBox);
+        WalkAndUse(box);
+        return;
+    }
+    game::OrderDetails* card = FirstCard(hub);
+    if (Shown(hub.PCPanel) && !card) {
+        // The order is taken: close the computer's panel.
+        if (engine::Button* close = ButtonNamed(*hub.PCPanel, "Close");
+            close && now - lastClickAt_ >= kTapPause) {
+            Click(world_, *close);
+            lastClickAt_ = now;
+        }
+    }
+    // Packing, or a gate that waits for something in the hands: stand by.
+    if (Shown(hub.deliveryInfoBox) || (!card && hub.boxInHandCount > 0)) {
+        Be(State::WaitForBox);
+        Release();
+        if (driving) Input::SetAxis("Jump", 1);
+        return;
+    }
+    if (!card) {
+        Release();
+        if (driving) Input::SetAxis("Jump", 1);
+        return;
+    }
+    if (Shown(hub.PCPanel)) {
+        Be(State::AcceptCard);
+        Release();
+        if (now - lastClickAt_ < kTapPause) return;
+        if (card->acceptBtn->IsActiveAndEnabled()) {
+            Click(world_, *card->acceptBtn);
+        } else if (engine::Button* close = ButtonNamed(*hub.PCPanel, "Close")) {
+            Click(world_, *close);
+        }
+        lastClickAt_ = now;
+        return;
+    }
+    auto* pc = world_.FindObjectOfType<game::PC>();
+    if (!pc || !ReachOnFoot(&pc->GetGameObject())) return;
+    Be(State::WalkToComputer);
+    WalkAndUse(&pc->GetGameObject());
+}
+
+// ---- the story's screens and steps ----
+
+bool Autopilot::StoryScreens() {
+    double now = world_.GetTime().time;
     auto seen = [&](const std::string& what) {
-        lastStoryActivity_ = now;
+        Be(State::Story);
         if (what == lastSeen_) return;
         lastSeen_ = what;
         engine::Log::Info("Autopilot: " + what);
     };
-    // The level steps between the garage door and the talks: the swipe step and the waiting zone.
-    Input::SetAxis("Mouse X", 0);
-    Input::SetAxis("Horizontal", 0);
-    Input::SetAxis("Vertical", 0);
+    // A player reads what changed before the next tap.
+    bool ready = now >= nextActionAt_;
+    auto acted = [&] { nextActionAt_ = now + kTapPause; };
     if (auto* look = world_.FindObjectOfType<game::CameraHandler>(); look && look->checkSwipe) {
         seen("swiping to look around");
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
         Input::SetAxis("Mouse X", 0.6f);
-        return false;
+        return true;
     }
     if (auto* wait = world_.FindObjectOfType<game::StayTrigger>(); wait && wait->IsActiveAndEnabled()) {
+        if (game::GameManager::Instance->VehicleCanvas->ActiveInHierarchy()) {
+            LeaveTheCar();
+            return true;
+        }
         if (auto* mover = world_.FindObjectOfType<game::CharacterMover>()) {
             seen("waiting in the zone that asks for it");
             Vec3 to = wait->GetTransform().Position() - mover->GetTransform().Position();
             to.y = 0;
+            Input::SetAxis("Horizontal", 0);
+            Input::SetAxis("Vertical", 0);
             if (glm::length(to) > 0.6f) SteerWalker(*mover, wait->GetTransform().Position());
         }
-        return false;
+        return true;
     }
     auto* talk = world_.FindObjectOfType<game::DialogueManager>();
     auto* choice = world_.FindObjectOfType<game::ChoiceSystem>();
     auto* haggle = world_.FindObjectOfType<game::BargainSystem>();
     auto* phone = world_.FindObjectOfType<game::CallTranscript>();
     auto* cutscene = world_.FindObjectOfType<game::timelineManager>();
-    if (!talk && !choice && !haggle && !phone && !cutscene) return true; // a scene without a story
 
     // Appended, not "'" + text: GCC 12 reports a false overlap there in optimised builds (-Wrestrict).
     auto said = [](const engine::Handle<engine::Label>& a, const engine::Handle<engine::Label>& b) {
@@ -394,27 +555,34 @@ bool Autopilot::PlayStory() {
         s += '\'';
         return s;
     };
+    auto still = [] {
+        Input::SetAxis("Horizontal", 0);
+        Input::SetAxis("Vertical", 0);
+    };
     if (talk && Shown(talk->DialogueScreen)) {
+        still();
         seen("reading a talk: " + said(talk->dialogue1, talk->dialogue2));
-        if (Shown(talk->DialogueButtons) && Clickable(talk->ContinueBtn)) {
+        if (ready && Shown(talk->DialogueButtons) && Clickable(talk->ContinueBtn)) {
             seen("continuing the talk");
             Click(world_, *talk->ContinueBtn);
             acted();
         }
-        return false;
+        return true;
     }
     if (choice && Shown(choice->ChoiceScreen)) {
+        still();
         seen("reading a choice: " + said(choice->dialogue1, choice->dialogue2));
-        if (Shown(choice->DialogueButtons) && Clickable(choice->Choice1)) {
+        if (ready && Shown(choice->DialogueButtons) && Clickable(choice->Choice1)) {
             seen("answering '" + (choice->choice1text ? choice->choice1text->text : std::string()) + "'");
             Click(world_, *choice->Choice1);
             acted();
         }
-        return false;
+        return true;
     }
     if (haggle && Shown(haggle->TalkingScreen)) {
+        still();
         seen("listening to a seller: " + said(haggle->dialogue1, haggle->dialogue2));
-        if (!Shown(haggle->DialogueButtons)) return false;
+        if (!ready || !Shown(haggle->DialogueButtons)) return true;
         engine::InputField* field = haggle->offerInput.Get();
         engine::Button* approve = GuardedButton(world_, field);
         if (!Shown(haggle->BargainPanel)) {
@@ -427,9 +595,9 @@ bool Autopilot::PlayStory() {
                 Click(world_, *haggle->buyButton);
                 acted();
             }
-            return false;
+            return true;
         }
-        if (!field || !approve || !field->IsActiveAndEnabled()) return false;
+        if (!field || !approve || !field->IsActiveAndEnabled()) return true;
         // Half the cash first (a player trying their luck), then halfway to the asking price.
         float cash = game::CashManager::Instance ? game::CashManager::Instance->totalCash : 0.0f;
         float offer = 0;
@@ -452,22 +620,26 @@ bool Autopilot::PlayStory() {
             if (engine::Button* b = h.Get(); b && !b->Click())
                 engine::Log::Info("Autopilot: the offer button is locked by the price guard");
         });
-        return false;
+        return true;
     }
     if (phone && Clickable(phone->phoneRinging)) {
+        still();
         seen("answering the phone");
-        Click(world_, *phone->phoneRinging);
-        acted();
-        return false;
+        if (ready) {
+            Click(world_, *phone->phoneRinging);
+            acted();
+        }
+        return true;
     }
     if (phone && phone->dialogueText && phone->dialogueText->IsActiveAndEnabled()) {
+        still();
         seen("listening to the call");
-        return false;
+        return true;
     }
     engine::Director* director = cutscene ? cutscene->_Director.Get() : nullptr;
     if (director && director->State() != engine::PlayState::Stopped) {
-        if (!cutsceneSeen_) cutsceneSince_ = now;
-        cutsceneSeen_ = true;
+        still();
+        if (cutsceneSince_ < 0) cutsceneSince_ = now;
         seen("watching the cutscene");
         // Watch a good part of it, then skip to its last moment as an impatient player does.
         if (now - cutsceneSince_ > 5.0 && !skipped_) {
@@ -477,12 +649,9 @@ bool Autopilot::PlayStory() {
                 Click(world_, *skip);
             }
         }
-        return false;
+        return true;
     }
-    if (cutsceneSeen_) return true;
-    // Nothing of the story shows for a while: there is no more of it (a level may hold the story
-    // back for a long while, as the night shift does).
-    return now - lastStoryActivity_ > kStoryPatience;
+    return false;
 }
 
 } // namespace app

@@ -72,23 +72,50 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndALaterRunStarts
         "Autopilot: swiping to look around",
         "[Analytics] Event: 'level_start' | Level: '3'",
         "Autopilot: waiting in the zone that asks for it",
-        "Secretary: The workshop is ready. It is getting late, the night shift starts soon.",
+        "Secretary: The workshop is ready. Your neighbour is waiting outside to say hello.",
         "[Analytics] Event: 'level_start' | Level: '4'",
-        "Secretary: Good morning! The night shift is over.",
-        "[Analytics] Event: 'level_start' | Level: '5'",
+        "[Analytics] Event: 'level_complete' | Level: '3'",
         "Autopilot: reading a talk: 'Hey, you must be the new courier!'",
         "Autopilot: answering 'Sure, I will'",
+        "[Analytics] Event: 'level_start' | Level: '5'",
+        "[Analytics] Event: 'level_complete' | Level: '4'",
         "Autopilot: listening to a seller: 'New tyres for your van, the best on the street!'",
         "Autopilot: offering 75",
         "Autopilot: listening to a seller: '",
         "' / 'My offer still stands at 200'",
         "Autopilot: offering 137",
-        "Secretary: New tyres! The boss will want to hear about that.",
+        "Secretary: New tyres! The van is ready for the wet roads tonight.",
+        "[Analytics] Event: 'level_start' | Level: '6'",
+        "[Analytics] Event: 'level_complete' | Level: '5'",
         "Autopilot: answering the phone",
+        "[Analytics] Event: 'level_start' | Level: '7'",
+        "[Analytics] Event: 'level_complete' | Level: '6'",
+        // The night delivery: the car fetched back to the garage, the order taken, the lights on.
+        "Secretary: Night has fallen and it is raining. The night order is on the computer and pays 200$. In "
+        "the "
+        "car, switch on the LIGHTS and mind the traffic on the ring road.",
+        "Autopilot: driving back to the garage",
+        "Autopilot: click 'Canvas/HUD/PCPanel/OrdersWindow/OrderCard/Accept'",
+        "Autopilot: driving to the zone",
+        "Autopilot: click 'Canvas/HUD/VehicleCanvas/Lights'",
+        "Secretary: Delivery complete",
+        "Secretary: Good morning! The night order is paid and the night shift is over.",
+        "[Analytics] Event: 'level_start' | Level: '8'",
+        "[Analytics] Event: 'level_complete' | Level: '7'",
         "Autopilot: watching the cutscene",
         "Autopilot: skipping the rest of the cutscene",
-        "Secretary: The street is yours: new orders are waiting on the computer.",
         "[Analytics] Event: 'level_start' | Level: '9'",
+        "[Analytics] Event: 'level_complete' | Level: '8'",
+        // The party order: a town delivery first, then the strap bought with what it paid.
+        "Secretary: The neighbour wants two boxes for a party, carried together.",
+        "Autopilot: driving to the zone",
+        "Secretary: Paid! The party order is on the computer and pays 150$.",
+        "Autopilot: click 'Canvas/HUD/ShopPanel/Buy'",
+        "Secretary: Carry strap bought: your hands hold one more box.",
+        "Secretary: Both boxes are in your hands. Load them into the van and drive to the neighbour.",
+        "Secretary: Delivery complete",
+        "[Analytics] Event: 'level_start' | Level: '10'",
+        "[Analytics] Event: 'level_complete' | Level: '9'",
         "Autopilot: story played through",
     };
     std::size_t at = 0;
@@ -101,10 +128,11 @@ TEST(Playthrough, TheAutopilotPlaysTheFirstDeliveryAndTheStoryAndALaterRunStarts
         engine::Prefs stored{std::filesystem::path(prefs)};
         EXPECT_TRUE(stored.HasKey("PC_Accessed"));
         EXPECT_TRUE(stored.HasKey("CarStarted"));
-        EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150 - 137) << "the demo order's reward less the tyres";
-        EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 20) << "25 less 5 for the packing";
-        EXPECT_EQ(stored.GetInt("nLevel", -1), 9)
-            << "the delivery, the four level steps and the four dialogue steps: the free orders";
+        EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 150 - 137 + 200 + 200 - 400 + 150)
+            << "the first delivery, less the tyres, the night and the town order, less the strap, the party";
+        EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 5) << "25 less 5 for each of the four packings";
+        EXPECT_EQ(stored.GetInt("HandCapacity", -1), 2) << "one strap bought";
+        EXPECT_EQ(stored.GetInt("nLevel", -1), 10) << "the ten story levels done: the free orders";
         EXPECT_EQ(stored.GetInt("GarageOpenComplete", -1), 1);
         // The second run starts where a run that stopped after the garage door would have.
         stored.SetInt("nLevel", 2);
@@ -142,7 +170,7 @@ std::uint64_t Fnv1a(const std::string& text) {
 }
 
 // A meant change of behaviour or of the game scene: set this to the hash the failing test prints.
-constexpr std::uint64_t kPinnedStateHash = 0x3df6bca713341d15ull;
+constexpr std::uint64_t kPinnedStateHash = 0xb646c52e62e96c9bull;
 
 TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTimeAndOnEveryBuild) {
     testkit::TempDir dir;
@@ -193,20 +221,36 @@ TEST(Playthrough, ARunWritesOnlyIntoItsDataFolder) {
 
 TEST(Playthrough, StartedAtTheFirstLoadingScreenTheAutopilotGoesThroughTheMenuAndPlaysTheGame) {
     testkit::TempDir dir;
-    RunResult r = Play({"--build-index", "0", "--assets", Source("assets"), "--autopilot", "--prefs",
-                        dir.File("prefs.db").string()});
+    std::string prefs = dir.File("prefs.db").string();
+    RunResult r = Play({"--build-index", "0", "--assets", Source("assets"), "--autopilot", "--prefs", prefs});
     ASSERT_EQ(r.code, 0) << r.err << r.out;
-    const char* inOrder[] = {
+    std::vector<std::string> inOrder = {
         "Autopilot: click 'Canvas/CharacterSelect/Slot0'",
         "Autopilot: click 'Canvas/Play'",
+        "[Analytics] Event: 'level_start' | Level: '0'",
         "Secretary: Accept the delivery order",
-        "Secretary: Delivery complete",
-        "Autopilot: story played through",
     };
+    // Every story level starts and completes in turn, up to the free orders (level 10).
+    for (int level = 0; level < 10; ++level) {
+        inOrder.push_back("[Analytics] Event: 'level_start' | Level: '" + std::to_string(level + 1) + "'");
+        inOrder.push_back("[Analytics] Event: 'level_complete' | Level: '" + std::to_string(level) + "'");
+    }
+    inOrder.push_back("Autopilot: story played through");
     std::size_t at = 0;
-    for (const char* line : inOrder) {
+    for (const std::string& line : inOrder) {
         std::size_t found = r.out.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line;
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << r.out;
         at = found;
     }
+    EXPECT_EQ(r.out.find("level_complete' | Level: '10'"), std::string::npos) << "the open end goes on";
+    engine::Prefs stored{std::filesystem::path(prefs)};
+    struct Key {
+        const char* name;
+        int value;
+    } ints[] = {{"nLevel", 10},     {"HandCapacity", 2}, {"GarageOpenComplete", 1},
+                {"PC_Accessed", 1}, {"CarStarted", 1},   {"SelectedChar", 0}};
+    for (const Key& k : ints)
+        EXPECT_EQ(stored.GetInt(k.name, -1), k.value) << k.name;
+    EXPECT_FLOAT_EQ(stored.GetFloat("Cash", -1), 163) << "150 - 137 + 200 + 200 - 400 + 150";
+    EXPECT_FLOAT_EQ(stored.GetFloat("Gear", -1), 5);
 }

@@ -73,7 +73,7 @@ TEST(GameSceneNight, AtNightTheSkyIsFarDarkerThanByDayAndItRains) {
         if (night) {
             // A later start on the night level, the garage door already opened.
             engine::Prefs stored{std::filesystem::path(prefs)};
-            stored.SetInt("nLevel", 4);
+            stored.SetInt("nLevel", 7);
             stored.SetInt("GarageOpenComplete", 1);
         }
         std::string error;
