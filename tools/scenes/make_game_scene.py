@@ -617,9 +617,9 @@ def delivery_point(name, pos, reward_listeners):
     return p
 
 demo_point = delivery_point("DemoDeliveryPoint", [8, 0, 62], [])
-# The town's orders go out past the ring roads, so their drives cross the traffic.
-point_east = delivery_point("EastDeliveryPoint", [54, 0, 12], [])
-point_south = delivery_point("SouthDeliveryPoint", [20, 0, -48], [])
+# The town's orders go to the edge of the ring roads: their drives end beside the traffic.
+point_east = delivery_point("EastDeliveryPoint", [36, 0, 2], [])
+point_south = delivery_point("SouthDeliveryPoint", [26, 0, -12], [])
 
 # ---------------------------------------------------------------- the story's deliveries and the carry strap
 
