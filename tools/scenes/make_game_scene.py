@@ -628,6 +628,13 @@ STRAP_PRICE = 400   # the carry strap (one more box in the hands), sold in the s
 PARTY_REWARD = 150  # the neighbour's orders: the first delivery and the party order (the demo order)
 
 
+def add_tail_lamps():
+    """Red lamps at the back of the car's lights, so that lights on show from the chase camera."""
+    for x in (-0.7, 0.7):
+        lamp = obj("TailLamp", parent=lights, pos=[x, 0.25, -2.22])
+        mesh(lamp, "Box", [0.35, 0.18, 0.06], [1, 0.12, 0.1, 1])
+
+
 def add_town_deliveries(points, reward):
     """The town's delivery points pay `reward`, tell DeliveryPaid, and switch themselves off so that
     the next order to them finds its zone on again (a zone switches off when its delivery completes)."""
@@ -773,6 +780,7 @@ demo_point["children"][0]["components"][-1]["eventstoPass"] = [
 wire_story(story, dialogue_ui, hub, walker)
 write_story_assets()
 delivery_paid = add_town_deliveries([point_east, point_south], TOWN_REWARD)
+add_tail_lamps()
 
 # ---------------------------------------------------------------- level steps: the story after the first delivery
 
