@@ -170,7 +170,7 @@ std::uint64_t Fnv1a(const std::string& text) {
 }
 
 // A meant change of behaviour or of the game scene: set this to the hash the failing test prints.
-constexpr std::uint64_t kPinnedStateHash = 0x3e7dbfb9a7979a90ull;
+constexpr std::uint64_t kPinnedStateHash = 0x4e59bd2c46972cb7ull;
 
 TEST(Playthrough, TheSameSeedAndStepsGiveTheSameStateEveryTimeAndOnEveryBuild) {
     testkit::TempDir dir;

@@ -14,6 +14,7 @@
 #include "game/GameTypes.h"
 #include "game/gameplay/CashManager.h"
 #include "game/gameplay/GameManager.h"
+#include "game/gameplay/OrderGenerator.h"
 #include "game/gameplay/level_steps/EventPasser.h"
 #include "tests/testkit/Run.h"
 #include "tests/testkit/TempDir.h"
@@ -121,6 +122,14 @@ TEST(StoryWiring, TwoStrapsAreForSaleAtMostSoNoCashIsSpentPastTheHighestCapacity
     EXPECT_EQ(game::GameManager::Instance->boxInHandCapacity, 3);
 }
 
+// The order cards on the computer.
+int Cards(game::GameManager& hub) {
+    int n = 0;
+    for (auto* card : hub.PCPanel->GetComponentsInChildren<game::OrderDetails>(true))
+        n += card->IsDestroyPending() ? 0 : 1;
+    return n;
+}
+
 TEST(StoryWiring, ThePartyZoneOpensOnlyOnceTwoBoxesAreInTheHands) {
     ShippedStory game(kBigOrderLevel, 0, 2);
     game.Run(1.0);
@@ -131,13 +140,16 @@ TEST(StoryWiring, ThePartyZoneOpensOnlyOnceTwoBoxesAreInTheHands) {
     point.SetActive(true); // as the party order's packing leaves it
     engine::GameObject& crate = game.Object("StoryBigOrder/PartyCrate");
     EXPECT_FALSE(crate.ActiveSelf());
+    const int cardsBefore = Cards(hub);
     game.Object("DeliveryPaid").GetComponent<game::animationBasics>()->callEvent();
     game.Run(0.1);
     EXPECT_TRUE(crate.ActiveSelf()) << "the party's second box is out";
     EXPECT_FALSE(zone.ActiveSelf());
-    EXPECT_TRUE(
-        game.Said("Paid! The party order is on the computer and pays 150$. Pick up both boxes; when your "
-                  "hands are full, buy the strap in the shop."));
+    EXPECT_TRUE(game.Said(
+        "Paid! The party order is on the computer and pays 150$. Pick up both boxes; when your "
+        "hands are full, buy the strap in the shop. Short of cash? Another town order is waiting too."));
+    // The party card and a town card: a player who spent the level's first pay can still earn the strap.
+    EXPECT_EQ(Cards(hub), cardsBefore + 2);
 
     hub.HoldBoxInHand(&game.runtime->GetWorld().CreateObject("Box1"));
     game.Run(0.5);

@@ -699,9 +699,12 @@ def add_big_order_level(level_and_start, paid):
         call(zone, "GameObject", "SetActive", False),
         call(crate, "GameObject", "SetActive", True),
         call(hub, "OrderGenerator", "GeneratedemoOrder"),
+        # A second town order beside the party card: a player who spent in the store before this
+        # level can still earn the strap (the cash never falls below 0, so two town orders pay it).
+        call(hub, "OrderGenerator", "GenerateRandomOrder"),
         call(hub, "GameManager", "SendSecretaryMessage",
              "Paid! The party order is on the computer and pays %d$. Pick up both boxes; when your hands are "
-             "full, buy the strap in the shop." % PARTY_REWARD)])
+             "full, buy the strap in the shop. Short of cash? Another town order is waiting too." % PARTY_REWARD)])
 
 
 def add_free_orders_level(level_and_start, paid):
