@@ -15,6 +15,8 @@ constexpr float kFriction = 0.6f;
 // Below these speeds (m/s, rad/s) for two seconds a body falls asleep.
 constexpr float kSleepLinear = 0.05f;
 constexpr float kSleepAngular = 0.05f;
+// The fastest a point of a kinematic body moves as a push (m/s); a faster move is a teleport.
+constexpr float kMaxPushSpeed = 50.0f;
 
 // Decides which pairs of library objects the simulation looks at.
 class PairFilter final : public btOverlapFilterCallback {
@@ -52,6 +54,15 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 }
 
 btTransform ObjectPose(const Transform& t) { return ToBt(t.Position(), t.Rotation()); }
+
+// How far the body's shapes reach from its centre of mass (m).
+float Reach(const BodyState& b) {
+    if (b.solids.empty()) return 0;
+    btVector3 centre;
+    btScalar radius = 0;
+    b.body->getCollisionShape()->getBoundingSphere(centre, radius);
+    return centre.length() + radius;
+}
 
 } // namespace
 
@@ -531,8 +542,21 @@ void Scene::PlaceBody(BodyState& b) {
     Transform& t = b.rb->GetTransform();
     const btTransform pose = ObjectPose(t) * b.com;
     if (b.kinematic) {
-        // The library turns the move into a velocity that pushes dynamic bodies.
-        b.body->setWorldTransform(pose);
+        // The library turns the move since the last step into a velocity that pushes dynamic
+        // bodies. A move faster than anything moves (a car put back on its road, or turned about)
+        // is a teleport: as a push it would throw what stands there at thousands of m/s.
+        btRigidBody& body = *b.body;
+        body.setWorldTransform(pose);
+        const btTransform& last = body.getInterpolationWorldTransform();
+        const float moved = (pose.getOrigin() - last.getOrigin()).length() +
+                            pose.getRotation().angleShortestPath(last.getRotation()) * Reach(b);
+        if (moved > kMaxPushSpeed * dt_) {
+            body.setInterpolationWorldTransform(pose);
+            body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
     } else {
         b.body->setCenterOfMassTransform(pose);
         b.body->activate(true);

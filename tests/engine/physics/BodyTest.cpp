@@ -136,6 +136,64 @@ TEST_F(BodyTest, AKinematicBodyFollowsItsTransformAndPushesDynamicOnes) {
     EXPECT_GT(crate.GetTransform().Position().x, 1.95f);
 }
 
+TEST_F(BodyTest, AKinematicMoveNothingCouldMakeInOneStepIsATeleportThatThrowsNothing) {
+    // The pusher goes from `from` to `to`, turning by `turn` about the vertical, in `steps` equal
+    // moves, one per step, then stays; the crate stands where the pusher ends or on its way.
+    struct Move {
+        Vec3 size, from, to;
+        float turn; // (degrees)
+        int steps;
+    };
+    struct Case {
+        const char* name;
+        Move pusher;
+        Vec3 crateAt;
+        float minSpeed, maxSpeed; // bounds of the crate's fastest speed (m/s)
+    };
+    const Case cases[] = {
+        // 40 m in one step would be a push at 2000 m/s.
+        {"a box put 40 m away, half into a crate, leaves the crate near rest",
+         {{1, 1, 1}, {-40, 0.5f, 0}, {-0.5f, 0.5f, 0}, 0, 1},
+         {0, 0.5f, 0},
+         0,
+         5},
+        // The end of a 6 m beam turned a quarter in one step would sweep at about 235 m/s.
+        {"a beam turned a quarter about in one step, its end into a crate, leaves the crate near rest",
+         {{1, 1, 6}, {0, 0.5f, 0}, {0, 0.5f, 0}, 90, 1},
+         {3, 0.5f, 0},
+         0,
+         5},
+        // 0.4 m a step is 20 m/s: a real push, so the crate leaves at about the pusher's speed.
+        {"a box driven at 20 m/s into a crate still pushes it at about that speed",
+         {{1, 1, 1}, {-6, 0.5f, 0}, {2, 0.5f, 0}, 0, 20},
+         {0, 0.5f, 0},
+         15,
+         30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Physics::Install(w);
+        testkit::Floor(w, 0, {200, 1, 200});
+        const Move& m = c.pusher;
+        GameObject& pusher = testkit::Box(w, "Pusher", m.from, m.size);
+        pusher.GetComponent<Rigidbody>()->SetKinematic(true);
+        GameObject& crate = testkit::Box(w, "Crate", c.crateAt);
+        for (int i = 0; i < 10; ++i)
+            w.Step(kStep);
+        float fastest = 0;
+        for (int i = 1; i <= m.steps + 25; ++i) {
+            const float t = static_cast<float>(std::min(i, m.steps)) / static_cast<float>(m.steps);
+            pusher.GetTransform().SetPositionAndRotation(m.from + (m.to - m.from) * t,
+                                                         math::Euler({0, m.turn * t, 0}));
+            w.Step(kStep);
+            fastest = std::max(fastest, glm::length(crate.GetComponent<Rigidbody>()->Velocity()));
+        }
+        EXPECT_GE(fastest, c.minSpeed);
+        EXPECT_LE(fastest, c.maxSpeed);
+    }
+}
+
 TEST_F(BodyTest, SettingTheTransformTeleportsTheBody) {
     struct Case {
         const char* name;
