@@ -3,28 +3,7 @@
 holds the persistent services and loads the menu) and assets/scenes/loading-game.json (build
 index 2, loads the game scene). Run it after changing the layout and commit its output.
 """
-from scenekit import Scene, call, comp, ref
-
-
-def services(s):
-    """The persistent services; the first scene's copy is the one that lives."""
-    panel = [0.08, 0.1, 0.16, 0.96]
-    keep = s.obj("Services", keep=True)
-    comp(keep, "AdManager", interstitialInterval=30)
-    comp(keep, "Analytics")
-    no_net = s.stretch("NoInternet", keep, active=False)
-    comp(no_net, "Image", color=[0, 0, 0, 0.75])
-    s.label("Text", no_net, [0.5, 0.5], [0, 0], [500, 60], "No internet connection", 28, align="Center")
-    watch = s.ui("WatchAdPanel", keep, [0.5, 0.5], [0, 0], [460, 240], active=False)
-    comp(watch, "Image", color=panel)
-    reward_text = s.label("RewardText", watch, [0.5, 0.3], [0, 0], [420, 60], "", 24, align="Center")
-    # Both buttons close the panel; the panel lives across scenes with the services.
-    watch_button = s.button("Watch", watch, [0.5, 0.8], [-80, 0], [140, 50], "Watch",
-                            [call(watch, "GameObject", "SetActive", False)])
-    s.button("Close", watch, [0.5, 0.8], [80, 0], [140, 50], "Later", [call(watch, "GameObject", "SetActive", False)],
-             [0.4, 0.4, 0.45, 0.9])
-    comp(keep, "connectionChecker", NoInternetCanvas=ref(no_net), WatchAdPanel=ref(watch),
-         rewardAdText=ref(reward_text, "Label"), watchButton=ref(watch_button, "Button"))
+from scenekit import Scene, call, comp, ref, services
 
 
 def loading_screen(s, parent, level, first, second):

@@ -6,7 +6,7 @@ the daily-reward panel with seven days, character selection with stat bars and a
 links, the watch-ad panel, and the play button, which stores the choice and switches on the
 loading overlay. Run it after changing the layout and commit its output.
 """
-from scenekit import Scene, call, comp, on_click, ref
+from scenekit import Scene, call, comp, on_click, ref, services
 
 s = Scene(first_id=1000)
 
@@ -15,21 +15,7 @@ PANEL = [0.08, 0.1, 0.16, 0.96]
 
 # ---------------------------------------------------------------- services (kept across loads)
 
-services = s.obj("Services", keep=True)
-comp(services, "AdManager", interstitialInterval=30)
-comp(services, "Analytics")
-no_net = s.stretch("NoInternet", services, active=False)
-comp(no_net, "Image", color=[0, 0, 0, 0.75])
-s.label("Text", no_net, [0.5, 0.5], [0, 0], [500, 60], "No internet connection", 28, align="Center")
-watch = s.ui("WatchAdPanel", services, [0.5, 0.5], [0, 0], [460, 240], active=False)
-comp(watch, "Image", color=PANEL)
-reward_text = s.label("RewardText", watch, [0.5, 0.3], [0, 0], [420, 60], "", 24, align="Center")
-watch_button = s.button("Watch", watch, [0.5, 0.8], [-80, 0], [140, 50], "Watch")
-s.button("Close", watch, [0.5, 0.8], [80, 0], [140, 50], "Later", [call(watch, "GameObject", "SetActive", False)],
-         [0.4, 0.4, 0.45, 0.9])
-on_click(watch_button, call(watch, "GameObject", "SetActive", False))
-comp(services, "connectionChecker", NoInternetCanvas=ref(no_net), WatchAdPanel=ref(watch),
-     rewardAdText=ref(reward_text, "Label"), watchButton=ref(watch_button, "Button"))
+services(s)
 
 # ---------------------------------------------------------------- the menu screen
 

@@ -108,3 +108,25 @@ def call(target, component, method, arg=None):
 def on_click(button_object, *listeners):
     """Adds scene listeners to a button made by Scene.button."""
     button_object["components"][2]["onClick"].extend(listeners)
+
+
+def services(s):
+    """The persistent services (ads, analytics, the connectivity overlay and the watch-ad panel);
+    the first scene's copy is the one that lives, later scenes keep a copy for runs started there."""
+    panel = [0.08, 0.1, 0.16, 0.96]
+    keep = s.obj("Services", keep=True)
+    comp(keep, "AdManager", interstitialInterval=30)
+    comp(keep, "Analytics")
+    no_net = s.stretch("NoInternet", keep, active=False)
+    comp(no_net, "Image", color=[0, 0, 0, 0.75])
+    s.label("Text", no_net, [0.5, 0.5], [0, 0], [500, 60], "No internet connection", 28, align="Center")
+    watch = s.ui("WatchAdPanel", keep, [0.5, 0.5], [0, 0], [460, 240], active=False)
+    comp(watch, "Image", color=panel)
+    reward_text = s.label("RewardText", watch, [0.5, 0.3], [0, 0], [420, 60], "", 24, align="Center")
+    # Both buttons close the panel; the panel lives across scenes with the services.
+    watch_button = s.button("Watch", watch, [0.5, 0.8], [-80, 0], [140, 50], "Watch",
+                            [call(watch, "GameObject", "SetActive", False)])
+    s.button("Close", watch, [0.5, 0.8], [80, 0], [140, 50], "Later", [call(watch, "GameObject", "SetActive", False)],
+             [0.4, 0.4, 0.45, 0.9])
+    comp(keep, "connectionChecker", NoInternetCanvas=ref(no_net), WatchAdPanel=ref(watch),
+         rewardAdText=ref(reward_text, "Label"), watchButton=ref(watch_button, "Button"))
